@@ -1,0 +1,44 @@
+# Wraps the CMake build. `make test` and `make run` work on a fresh Debian 12 machine as root:
+# both install what is missing first.
+
+BUILD_DIR ?= build
+SAN_DIR ?= build-sanitize
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps configure build test run bench data test-sanitize clean format
+
+all: build
+
+deps:
+	@./tools/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The main job: the headless spectrum pipeline on the shipped data, in work/.
+run: build
+	@./tools/run-main.sh $(BUILD_DIR)
+
+bench: build
+	@./tools/run-bench.sh $(BUILD_DIR)
+
+data:
+	@./tools/make-data.sh
+
+test-sanitize: deps
+	@cmake -S . -B $(SAN_DIR) -DXRAY_SANITIZE=ON -DXRAY_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake --build $(SAN_DIR) -j $(JOBS)
+	@cd $(SAN_DIR) && ctest --output-on-failure -j $(JOBS)
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	@rm -rf $(BUILD_DIR) $(SAN_DIR)
