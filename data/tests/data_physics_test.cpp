@@ -51,9 +51,10 @@ constexpr double kNistDensityLead = 11.35;
 
 // Tolerances: the grid files hold the database value at the grid energy itself, so only the
 // database difference counts (1 %); the material files are interpolated log-log between rows
-// 30 per decade apart, which adds up to about 0.5 %; the derived air coefficient is held to 2 %.
+// 30 per decade apart, which adds at most 0.2 % at these energies; the derived air coefficient
+// is held to 2 %.
 constexpr double kGridTolerance = 0.01;
-constexpr double kMaterialTolerance = 0.015;
+constexpr double kMaterialTolerance = 0.01;
 constexpr double kAirTolerance = 0.02;
 
 int Bin(double energyKeV) {

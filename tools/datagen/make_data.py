@@ -251,7 +251,7 @@ def air_energy_absorption(e_kev):
 # (file stem, name line, atomic number); density from xraylib's ElementDensity.
 ELEMENTS = [
     ("Be", "Beryllium (Be)", 4),
-    ("C", "Carbon, graphite (C)", 6),
+    ("C", "Carbon (C)", 6),
     ("Al", "Aluminium (Al)", 13),
     ("Ti", "Titanium (Ti)", 22),
     ("Fe", "Iron (Fe)", 26),
