@@ -30,8 +30,9 @@ struct IrradiationConditions {
 // Reads the boxes in the order Text1, Text5, Text2, Text3, Text4. The tube voltage is limited
 // to 20 ... 150 kV and the box then shows the limit used. False with `problem` set when a value
 // would make the model undefined: a target angle whose tangent is zero or a box whose number
-// is not finite.
-bool ReadConditions(WindowPort& window, IrradiationConditions& c, std::string& problem) {
+// is not finite (the optional filters' thicknesses included).
+bool ReadConditions(const SharedState& state, WindowPort& window, IrradiationConditions& c,
+                    std::string& problem) {
   c.TubeVoltage = TextToNumber(window.Text("Text1"));
   if (c.TubeVoltage > kMaximumTubeVoltage) {
     window.SetText("Text1", "150");
@@ -71,6 +72,12 @@ bool ReadConditions(WindowPort& window, IrradiationConditions& c, std::string& p
       return false;
     }
   }
+  for (int k = 1; k <= kFilterSlots; ++k) {
+    if (!std::isfinite(state.FilterThickness[k])) {
+      problem = "Optional filter (" + std::to_string(k) + ") has a thickness that is not finite";
+      return false;
+    }
+  }
   return true;
 }
 
@@ -106,7 +113,7 @@ bool MatchHvl(SharedState& state, WindowPort& window, Absorber absorber) {
 
   IrradiationConditions c;
   std::string problem;
-  if (!ReadConditions(window, c, problem))
+  if (!ReadConditions(state, window, c, problem))
     return Fail(state, window, previous_maximum, problem);
   const std::string measured_text = window.Text("Text13");
   const char* unit = absorber == Absorber::Aluminum ? " mm Al" : " mm Cu";
@@ -186,7 +193,7 @@ bool CalculateSpectrum(SharedState& state, WindowPort& window) {
 
   IrradiationConditions c;
   std::string problem;
-  if (!ReadConditions(window, c, problem))
+  if (!ReadConditions(state, window, c, problem))
     return Fail(state, window, previous_maximum, problem);
   const double kvp = c.TubeVoltage;
 
