@@ -181,6 +181,9 @@ bool MatchHvl(SharedState& state, WindowPort& window, Absorber absorber) {
   }
 
   window.ProcessPendingEvents();
+  // The trials' peaks were working values: should the final calculation fail, the graph keeps
+  // the scale it had before the matching.
+  state.PlotMaximum = previous_maximum;
   return CalculateSpectrum(state, window);
 }
 
