@@ -7,6 +7,18 @@
 
 namespace engine {
 
+// Shown in an HVL box (Text9, Text8) when the beam has no half-value layer within the search
+// range (30 mm Al / 10 mm Cu) or no exposure to halve.
+inline constexpr const char* kHvlNotFoundText = "-----";
+
+// Bounds of the matching search for the inherent filtration, in cm aluminium equivalent
+// (-10 mm ... 100 mm): far beyond any real tube, so that every reachable measured HVL is found
+// while an unreachable one ends the search in bounded time.
+inline constexpr double kMatchMinimumInherent = -1.0;
+inline constexpr double kMatchMaximumInherent = 10.0;
+// Trial step of the matching search: 0.01 cm = 0.1 mm of inherent filtration.
+inline constexpr double kMatchStep = 0.01;
+
 // One spectrum calculation: limit the voltage, compute, filter, write B_FLUEN.dat, convert to
 // the display quantity, plot, fill the half-value-layer boxes Text9 and Text8. Returns false
 // (after window.ReportFailure) when the calculation could not be completed soundly.

@@ -21,7 +21,7 @@ struct MaterialRow {
 };
 
 struct MaterialFile {
-  std::string Name;  // line 1 as read, without the line end
+  std::string Name;      // line 1 as read, without the line end
   double Density = 0.0;  // g/cm^3
   int RowCount = 0;
   std::vector<MaterialRow> Rows;  // Rows[1..RowCount]; Rows[0] unused

@@ -30,26 +30,32 @@ struct SharedState {
   int DrawColorCode = 0;      // palette index of the last spectrum drawn
   int ReferenceState = 0;     // 0 none, 1 requested, 2 reference maximum captured
   double ReferenceMaximum = 0.0;
-  int MatchingMode = 0;       // 1 while "Matching to" is checked
-  int CursorActive = 0;       // 1 while the cursor readout follows the mouse
-  int CursorIndex = 0;        // bin under the cursor, 1..300
+  int MatchingMode = 0;  // 1 while "Matching to" is checked
+  int CursorActive = 0;  // 1 while the cursor readout follows the mouse
+  int CursorIndex = 0;   // bin under the cursor, 1..300
 
   // The optional filter set: slots 1..3.
   int FilterCount = 0;
   std::array<std::string, kFilterSlots + 1> FilterName{};
-  std::array<double, kFilterSlots + 1> FilterThickness{};  // cm
+  std::array<double, kFilterSlots + 1> FilterThickness{};       // cm
   std::array<GridArray, kFilterSlots + 1> FilterAttenuation{};  // 1/cm per bin
 
   // The engine's own arrays.
-  GridArray MuTungsten{};   // linear attenuation coefficient of the anode, 1/cm
-  GridArray MuAluminum{};   // 1/cm
-  GridArray MuCopper{};     // 1/cm
-  GridArray MuAirEnergy{};  // energy-absorption coefficient of air (exposure weight)
+  GridArray MuTungsten{};        // linear attenuation coefficient of the anode, 1/cm
+  GridArray MuAluminum{};        // 1/cm
+  GridArray MuCopper{};          // 1/cm
+  GridArray MuAirEnergy{};       // energy-absorption coefficient of air (exposure weight)
   GridArray PhaseSpectrum{};     // spectrum of one waveform sample
   GridArray FilteredSpectrum{};  // filtered photon-number spectrum of a matching trial
   GridArray HvlWork{};           // aluminium search (and copper matching)
   GridArray HvlWorkCu{};         // copper search of the spectrum calculation
   std::array<double, kTransmissionSteps + 1> TransmissionCurve{};  // % exposure after k steps
+
+  // What the last completed calculation left besides the display: its filtered photon-number
+  // spectrum (what B_FLUEN.dat holds, before any display conversion) and its tube voltage in kV
+  // after the limit. Read by fluencalc for the beam-quality extras.
+  GridArray PhotonSpectrum{};
+  double TubeVoltage = 0.0;
 };
 
 }  // namespace engine

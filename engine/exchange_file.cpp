@@ -1,0 +1,88 @@
+#include "engine/exchange_file.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+#include "engine/file_replace.h"
+#include "engine/number_format.h"
+
+namespace engine {
+
+ExchangeHeader BuildExchangeHeader(const ExchangeHeaderLabels& labels, const SharedState& state,
+                                   const std::string& tubeVoltageText, double targetAngle,
+                                   const std::string& inherentText, const std::string& aluminumText,
+                                   const std::string& copperText) {
+  ExchangeHeader header;
+  const int code = state.RectificationCode;
+  header[0] = (code >= 1 && code <= 3) ? labels.Rectification[code] : std::string();
+  header[1] = labels.TubeVoltagePrefix + tubeVoltageText + labels.TubeVoltageSuffix;
+  header[2] = labels.TargetAnglePrefix + NumberToText(targetAngle) + labels.TargetAngleSuffix;
+  header[3] = labels.InherentPrefix + inherentText + labels.InherentSuffix;
+  header[4] = labels.AluminumPrefix + aluminumText + labels.AluminumSuffix;
+  header[5] = labels.CopperPrefix + copperText + labels.CopperSuffix;
+  for (int k = 1; k <= kFilterSlots; ++k) {
+    header[5 + k] = labels.OptionalPrefix[k] + state.FilterName[k] + labels.OptionalSeparator +
+                    NumberToText(10 * state.FilterThickness[k]) + labels.OptionalSuffix;
+  }
+  return header;
+}
+
+bool EncodeShiftJis(const std::string& utf8, std::string& shiftJis) {
+  iconv_t converter = iconv_open("CP932", "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1))
+    return false;
+  std::string out(utf8.size() * 2 + 16, '\0');  // Shift-JIS never needs more bytes than UTF-8
+  char* in_ptr = const_cast<char*>(utf8.data());
+  std::size_t in_left = utf8.size();
+  char* out_ptr = out.data();
+  std::size_t out_left = out.size();
+  const std::size_t result = iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left);
+  iconv_close(converter);
+  if (result == static_cast<std::size_t>(-1) || in_left != 0)
+    return false;
+  out.resize(out.size() - out_left);
+  shiftJis = out;
+  return true;
+}
+
+bool FormatExchangeFile(const ExchangeHeader& header, bool shiftJis, const GridArray& photons,
+                        double sum, double peak, std::string& bytes, std::string& error) {
+  std::string text;
+  text.reserve(9 * 64 + kBinCount * 17 + 32);
+  for (const std::string& line : header) {
+    if (shiftJis) {
+      std::string encoded;
+      if (!EncodeShiftJis(line, encoded)) {
+        error = "the header line '" + line + "' cannot be encoded in Shift-JIS (code page 932)";
+        return false;
+      }
+      text += encoded;
+    } else {
+      text += line;
+    }
+    text += kLineEnd;
+  }
+  for (int i = 1; i <= kBinCount; ++i) {
+    text += FormatNumber(kBinWidthKeV * i, kPatternExchangeEnergy);
+    text += FormatNumber(photons[i] / sum, kPatternExchangeValue);
+    text += kLineEnd;
+  }
+  text += NumberToText(peak * 1000);
+  text += kLineEnd;
+  bytes = std::move(text);
+  return true;
+}
+
+bool WriteExchangeFile(const std::string& fileName, const ExchangeHeader& header, bool shiftJis,
+                       const GridArray& photons, double sum, double peak, std::string& error) {
+  std::string bytes;
+  std::string format_error;
+  if (!FormatExchangeFile(header, shiftJis, photons, sum, peak, bytes, format_error)) {
+    error = fileName + ": " + format_error;
+    return false;
+  }
+  return ReplaceFileContents(fileName, bytes, error);
+}
+
+}  // namespace engine
