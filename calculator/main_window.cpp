@@ -4,6 +4,8 @@
 
 #include <array>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "calculator/engine_port.h"
 #include "calculator/filter_dialog.h"
