@@ -1,0 +1,139 @@
+// The exchange file B_FLUEN.dat: header texts, layout, encoding and safe replacement.
+#include "engine/exchange_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "calculator/editions/edition.h"
+#include "engine/tests/test_support.h"
+
+namespace engine::testing {
+namespace {
+
+using ExchangeFileTest = ScratchDirectory;
+
+// A spectrum over bins 2 ... 199 (100 kV) with a known sum.
+GridArray SampleSpectrum(double& sum, double& peak) {
+  GridArray n{};
+  sum = 0.0;
+  peak = 0.0;
+  for (int i = 2; i <= 199; ++i) {
+    n[i] = i * (200 - i);
+    sum += n[i];
+    if (n[i] > peak)
+      peak = n[i];
+  }
+  return n;
+}
+
+SharedState StartUpState() {
+  SharedState state;
+  state.RectificationCode = 1;
+  return state;
+}
+
+TEST(ExchangeHeader, EnglishStartUpValues) {
+  const ExchangeHeader header =
+      BuildExchangeHeader(editions::English().Header, StartUpState(), "100", 12.0, "2.5", "0", "0");
+  const ExchangeHeader expected = {" Constant potential",
+                                   " Tube voltage = 100 kV",
+                                   " Target angle = 12 degree",
+                                   " Inherent filtration = 2.5 mmAl",
+                                   " Added filter (Al) = 0 mm",
+                                   " Added filter (Cu) = 0 mm",
+                                   " Optional filter (1) =  : 0 mm",
+                                   " Optional filter (2) =  : 0 mm",
+                                   " Optional filter (3) =  : 0 mm"};
+  EXPECT_EQ(header, expected);
+}
+
+TEST(ExchangeHeader, BoxTextsVerbatimAngleAndThicknessAsNumbers) {
+  SharedState state = StartUpState();
+  state.RectificationCode = 3;
+  state.FilterName[1] = "Gadolinium oxysulfide screen material";
+  state.FilterThickness[1] = 0.2 * 0.1;  // typed 0.2 mm
+  const ExchangeHeader header =
+      BuildExchangeHeader(editions::English().Header, state, "100.0", 12.0, " 2.50", "1", "0.1");
+  EXPECT_EQ(header[0], " Single-phase full-wave");
+  EXPECT_EQ(header[1], " Tube voltage = 100.0 kV");
+  EXPECT_EQ(header[2], " Target angle = 12 degree");
+  EXPECT_EQ(header[3], " Inherent filtration =  2.50 mmAl");
+  EXPECT_EQ(header[6], " Optional filter (1) = Gadolinium oxysulfide screen material : 0.2 mm");
+}
+
+TEST(ExchangeHeader, JapaneseHeaderIsShiftJis) {
+  SharedState state = StartUpState();
+  state.RectificationCode = 2;
+  const ExchangeHeader header =
+      BuildExchangeHeader(editions::Japanese().Header, state, "100", 12.0, "2.5", "0", "0");
+  std::string line1, line3;
+  ASSERT_TRUE(EncodeShiftJis(header[0], line1));
+  ASSERT_TRUE(EncodeShiftJis(header[2], line3));
+  // " 三相12ピーク" and " ターゲット角度 = 12度" in code page 932.
+  EXPECT_EQ(line1, "\x20\x8e\x4f\x91\x8a\x31\x32\x83\x73\x81\x5b\x83\x4e");
+  EXPECT_EQ(line3,
+            "\x20\x83\x5e\x81\x5b\x83\x51\x83\x62\x83\x67\x8a\x70\x93\x78\x20\x3d\x20\x31\x32"
+            "\x93\x78");
+  std::string bad;
+  EXPECT_FALSE(EncodeShiftJis("\xF0\x9F\x98\x80", bad));  // an emoji has no code page 932 code
+}
+
+TEST_F(ExchangeFileTest, LayoutOf310CrlfLines) {
+  double sum = 0.0, peak = 0.0;
+  const GridArray n = SampleSpectrum(sum, peak);
+  const ExchangeHeader header =
+      BuildExchangeHeader(editions::English().Header, StartUpState(), "100", 12.0, "2.5", "0", "0");
+  std::string error;
+  ASSERT_TRUE(WriteExchangeFile(kExchangeFile, header, false, n, sum, peak, error)) << error;
+  const std::string text = ReadFile(kExchangeFile);
+  ASSERT_EQ(text.substr(text.size() - 2), "\r\n");
+  const std::vector<std::string> lines = CrlfLines(text);
+  ASSERT_EQ(static_cast<int>(lines.size()), kExchangeLines);
+  for (const std::string& line : lines)
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+  for (int i = 1; i <= kBinCount; ++i)
+    ASSERT_EQ(lines[8 + i].size(), 15u) << i;
+  EXPECT_EQ(lines[9], "0000.5  0.00000");
+  EXPECT_EQ(lines[10].substr(0, 6), "0001.0");
+  EXPECT_EQ(lines[208], "0100.0  0.00000");
+  EXPECT_EQ(lines[308].substr(0, 6), "0150.0");
+  EXPECT_EQ(lines[108], "0050.0  0.00750");
+  EXPECT_EQ(lines[309], "10000000");  // peak 100 * 100 = 10000, times 1000
+
+  // The printed values add up to 1 apart from rounding.
+  double printed = 0.0;
+  for (int i = 1; i <= kBinCount; ++i)
+    printed += std::stod(lines[8 + i].substr(6));
+  EXPECT_NEAR(printed, 1.0, 300 * 0.000005);
+
+  // Writing again with the same inputs gives the same bytes.
+  ASSERT_TRUE(WriteExchangeFile(kExchangeFile, header, false, n, sum, peak, error));
+  EXPECT_EQ(ReadFile(kExchangeFile), text);
+  EXPECT_FALSE(std::filesystem::exists(std::string(kExchangeFile) + ".tmp"));
+}
+
+TEST_F(ExchangeFileTest, UnwritableFileLeavesTheOldOneAndNamesIt) {
+  double sum = 0.0, peak = 0.0;
+  const GridArray n = SampleSpectrum(sum, peak);
+  const ExchangeHeader header =
+      BuildExchangeHeader(editions::English().Header, StartUpState(), "100", 12.0, "2.5", "0", "0");
+  std::string error;
+  // The temporary file cannot be created: a directory blocks its name.
+  WriteFile(kExchangeFile, "previous");
+  std::filesystem::create_directory(std::string(kExchangeFile) + ".tmp");
+  EXPECT_FALSE(WriteExchangeFile(kExchangeFile, header, false, n, sum, peak, error));
+  EXPECT_NE(error.find("B_FLUEN.dat"), std::string::npos) << error;
+  EXPECT_EQ(ReadFile(kExchangeFile), "previous");
+  std::filesystem::remove(std::string(kExchangeFile) + ".tmp");
+
+  // The target cannot be replaced (it is a directory): the temporary file is cleaned up.
+  std::filesystem::create_directory("sub");
+  std::filesystem::create_directory("sub/B_FLUEN.dat");
+  EXPECT_FALSE(WriteExchangeFile("sub/B_FLUEN.dat", header, false, n, sum, peak, error));
+  EXPECT_NE(error.find("sub/B_FLUEN.dat"), std::string::npos) << error;
+  EXPECT_FALSE(std::filesystem::exists("sub/B_FLUEN.dat.tmp"));
+}
+
+}  // namespace
+}  // namespace engine::testing

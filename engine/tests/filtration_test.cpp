@@ -1,0 +1,130 @@
+// Filtration, display quantities and half-value layers.
+#include "engine/filtration.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/tests/synthetic_attenuation.h"
+#include "engine/tube_spectrum.h"
+
+namespace engine {
+namespace {
+
+class FiltrationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::FillSyntheticTable(state_);
+    ComputeTubeSpectrum(state_, 80, 12, 1);
+    unfiltered_ = state_.Spectrum;
+  }
+  SharedState state_;
+  GridArray unfiltered_{};
+};
+
+TEST_F(FiltrationTest, EmptyOptionalSlotsAttenuateNothing) {
+  GridArray filtered{};
+  ApplyFiltration(state_, unfiltered_, filtered, 80, 0.25, 0.0, 0.0);
+  for (int i = 2; i <= 160; ++i) {
+    const double expected = (unfiltered_[i] * std::exp(-state_.MuAluminum[i] * 0.25)) / (0.5 * i);
+    ASSERT_EQ(filtered[i], expected) << i;
+  }
+  EXPECT_EQ(filtered[1], 0.0);
+  EXPECT_EQ(filtered[161], 0.0);
+
+  // A filled slot attenuates; its factor enters every bin.
+  state_.FilterThickness[2] = 0.05;
+  for (int i = 1; i <= kBinCount; ++i)
+    state_.FilterAttenuation[2][i] = 3.0;
+  GridArray with_filter{};
+  ApplyFiltration(state_, unfiltered_, with_filter, 80, 0.25, 0.0, 0.0);
+  EXPECT_NEAR(with_filter[100] / filtered[100], std::exp(-0.15), 1e-15);
+}
+
+TEST_F(FiltrationTest, DisplayQuantitiesWeightByEnergyAndAirAbsorption) {
+  ApplyFiltration(state_, unfiltered_, state_.Spectrum, 80, 0.25, 0.0, 0.0);
+  const GridArray photons = state_.Spectrum;
+  state_.PlotMaximum = SpectrumPeak(photons, 80);
+  const double photon_peak = state_.PlotMaximum;
+
+  ToDisplayQuantity(state_, kPhotonNumber, 80);
+  EXPECT_EQ(state_.Spectrum, photons);
+  EXPECT_EQ(state_.PlotMaximum, photon_peak);
+
+  ToDisplayQuantity(state_, kEnergy, 80);
+  EXPECT_EQ(state_.Spectrum[100], 50.0 * photons[100]);
+  EXPECT_EQ(state_.PlotMaximum, SpectrumPeak(state_.Spectrum, 80));
+  EXPECT_EQ(state_.Spectrum[1], 0.0);
+
+  state_.Spectrum = photons;
+  ToDisplayQuantity(state_, kExposure, 80);
+  EXPECT_EQ(state_.Spectrum[100], 50.0 * (state_.MuAirEnergy[100] * photons[100]));
+}
+
+// A beam of one energy (above 10 keV, so that it is normalised) halves after ln 2 / mu, and its
+// second HVL equals the first.
+TEST_F(FiltrationTest, MonoEnergeticBeamHasTheExponentialHvl) {
+  GridArray photons{};
+  photons[120] = 3.0;  // 60 keV
+  GridArray work{};
+  const auto hvl_al = HalfValueLayer(state_, photons, 150, Absorber::Aluminum, work);
+  ASSERT_TRUE(hvl_al);
+  EXPECT_NEAR(*hvl_al, std::log(2.0) / state_.MuAluminum[120], 1e-12);
+  const auto hvl_cu = HalfValueLayer(state_, photons, 150, Absorber::Copper, work);
+  ASSERT_TRUE(hvl_cu);
+  EXPECT_NEAR(*hvl_cu, 10 * std::log(2.0) / state_.MuCopper[120], 1e-11);  // mm
+
+  const BeamQuality q = ComputeBeamQuality(state_, photons, 150, Absorber::Aluminum, work);
+  ASSERT_TRUE(q.FirstHvl && q.SecondHvl && q.Homogeneity && q.MeanEnergy);
+  EXPECT_EQ(*q.FirstHvl, *hvl_al);
+  EXPECT_NEAR(*q.SecondHvl, *q.FirstHvl, 1e-12);
+  EXPECT_NEAR(*q.Homogeneity, 1.0, 1e-10);
+  EXPECT_DOUBLE_EQ(*q.MeanEnergy, 60.0);
+}
+
+TEST_F(FiltrationTest, RealBeamHardensWithDepth) {
+  GridArray photons{};
+  ApplyFiltration(state_, unfiltered_, photons, 80, 0.25, 0.0, 0.0);
+  GridArray work{};
+  const BeamQuality q = ComputeBeamQuality(state_, photons, 80, Absorber::Aluminum, work);
+  ASSERT_TRUE(q.FirstHvl && q.SecondHvl && q.Homogeneity && q.MeanEnergy);
+  EXPECT_GT(*q.SecondHvl, *q.FirstHvl);
+  EXPECT_LT(*q.Homogeneity, 1.0);
+  EXPECT_GT(*q.MeanEnergy, 20.0);
+  EXPECT_LT(*q.MeanEnergy, 80.0);
+}
+
+TEST_F(FiltrationTest, HvlSearchEdgeCases) {
+  auto& curve = state_.TransmissionCurve;
+  // Exactly 50 % at the first k >= 2 reached: d = 1, HVL = 0.01 k.
+  curve[1] = 80, curve[2] = 60, curve[3] = 50;
+  EXPECT_DOUBLE_EQ(*ThicknessAtTransmission(state_, Absorber::Aluminum, 50), 0.03);
+  // The first step already at or below 50 %: the search still stops at k = 2 and extrapolates
+  // below one step.
+  curve[1] = 40, curve[2] = 20;
+  const auto below = ThicknessAtTransmission(state_, Absorber::Aluminum, 50);
+  ASSERT_TRUE(below);
+  EXPECT_LE(*below, 0.01);
+  // A zero entry where the logarithm is taken: no HVL instead of NaN.
+  curve[1] = 60, curve[2] = 0;
+  EXPECT_FALSE(ThicknessAtTransmission(state_, Absorber::Aluminum, 50));
+  // No crossing within the steps.
+  for (int k = 1; k <= kTransmissionSteps; ++k)
+    curve[k] = 99;
+  EXPECT_FALSE(ThicknessAtTransmission(state_, Absorber::Copper, 50));
+
+  // Zero weighted sums: no photons at all, or photons only where the weighting ignores them.
+  GridArray photons{};
+  GridArray work{};
+  EXPECT_FALSE(HalfValueLayer(state_, photons, 80, Absorber::Aluminum, work));
+  photons[15] = 1.0;  // 7.5 keV counts in S0 but not in the normalised S1
+  EXPECT_FALSE(HalfValueLayer(state_, photons, 80, Absorber::Aluminum, work));
+  // A beam too hard for 30 mm of aluminium.
+  photons = {};
+  photons[300] = 1.0;
+  state_.MuAluminum[300] = 0.01;
+  EXPECT_FALSE(HalfValueLayer(state_, photons, 150, Absorber::Aluminum, work));
+}
+
+}  // namespace
+}  // namespace engine
