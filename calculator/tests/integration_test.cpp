@@ -1,0 +1,242 @@
+// The window logic driving the spectrum engine itself, headless, in a scratch working
+// directory with a synthetic attenuation table and material files.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "calculator/cursor.h"
+#include "calculator/filter_dialog.h"
+#include "calculator/main_window.h"
+#include "calculator/tests/fake_controls.h"
+#include "engine/tests/synthetic_attenuation.h"
+#include "engine/text_number.h"
+
+namespace calculator::testing {
+namespace {
+
+// A material file in the fixed-column layout: energies from 1 keV to 200 keV, falling
+// coefficients (or, for a broken file, energies that go back down).
+std::string MaterialText(const std::string& name, double density, bool broken) {
+  const double energies[] = {0.001, 0.01, 0.05, 0.1, 0.2};
+  std::string text = name + "\r\n" + std::to_string(density) + "\r\n5\r\n";
+  for (int r = 0; r < 5; ++r) {
+    const double e = broken && r == 3 ? 0.005 : energies[r];
+    const double falling = std::pow(e / 0.001, -2.5);
+    char row[80];
+    std::snprintf(row, sizeof row, "%9.3E%10.3E%10.3E%10.3E%10.3E%10.3E\r\n", e, 5.0 * falling, 0.2,
+                  4000.0 * falling, 0.0, 0.0);
+    text += row;
+  }
+  return text;
+}
+
+std::vector<std::string> Lines(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+class RealEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ =
+        std::filesystem::temp_directory_path() / ("calculator_tests_" + std::string(info->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    std::ofstream("Mus-KV.dat", std::ios::binary) << engine::testing::SyntheticTableText();
+    std::ofstream("Tin.mix", std::ios::binary) << MaterialText("Tin", 7.31, false);
+    std::ofstream("Broken.ele", std::ios::binary) << MaterialText("Broken", 1.0, true);
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      ui.Directory.push_back(entry.path().filename().string());
+    }
+    std::sort(ui.Directory.begin(), ui.Directory.end());
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  void UserCheck(std::string_view box, bool checked) {
+    ui.SetChecked(box, checked);
+    Click(window, box);
+  }
+  void UserSelect(std::string_view option) {
+    ui.Select(option);
+    Click(window, option);
+  }
+  void StoreFilter(const std::string& file, const std::string& thickness) {
+    OnCommand4Click(window);
+    ui.SelectedName = file;
+    OnForm1File1Click(window);
+    ui.SetText("Form1.Text2", thickness);
+    OnForm1Text2KeyDown(window, kKeyEnter);
+    OnForm1Command1Click(window);
+  }
+  int SpectrumSteps() const {
+    int steps = 0;
+    for (const std::string& op : ui.Drawing("Picture3")) {
+      steps += op.starts_with("LineTo") ? 1 : 0;
+    }
+    return steps;
+  }
+
+  engine::SharedState state;
+  FakeControls ui;
+  Window window{state, ui, editions::English(), SpectrumEngine()};
+  std::filesystem::path dir_;
+  std::filesystem::path previous_;
+};
+
+TEST_F(RealEngineTest, CalculateMatchFiltersCursorAndClear) {
+  OnForm2Load(window);
+  ASSERT_TRUE(ui.Warnings.empty());
+  EXPECT_EQ(ui.FileList, std::vector<std::string>{});
+
+  // Conditions: 80 kV, three-phase 12-peak.
+  ui.SetText("Text1", "80");
+  UserSelect("Option8");
+  OnCommand1Click(window);
+  ASSERT_TRUE(ui.Warnings.empty()) << ui.Warnings[0];
+  std::vector<std::string> file = Lines("B_FLUEN.dat");
+  ASSERT_EQ(file.size(), 310u);
+  EXPECT_EQ(file[0], " 3-phase 12-peaks");
+  EXPECT_EQ(file[1], " Tube voltage = 80 kV");
+  EXPECT_EQ(file[3], " Inherent filtration = 2.5 mmAl");
+  EXPECT_EQ(SpectrumSteps(), 600);
+  EXPECT_GT(state.PlotMaximum, 0.0);
+  const double hvl = engine::TextToNumber(ui.Text("Text9"));
+  EXPECT_GT(hvl, 0.5);
+  EXPECT_EQ(ui.Text("Text9").size(), 5u);  // "#0.000" for a few mm
+  EXPECT_TRUE(ui.Enabled("Command7"));
+  EXPECT_TRUE(ui.Enabled("Check2"));
+  EXPECT_EQ(ui.PendingEventPasses, 1);
+
+  // Matching to a harder beam: the inherent filtration grows.
+  UserCheck("Check2", true);
+  char measured[16];
+  std::snprintf(measured, sizeof measured, "%.3f", hvl + 0.5);
+  ui.SetText("Text13", measured);
+  OnCommand1Click(window);
+  ASSERT_TRUE(ui.Warnings.empty()) << ui.Warnings[0];
+  EXPECT_GT(engine::TextToNumber(ui.Text("Text2")), 2.5);
+  EXPECT_NEAR(engine::TextToNumber(ui.Text("Text9")), hvl + 0.5, 0.01);
+  EXPECT_EQ(Lines("B_FLUEN.dat")[3], " Inherent filtration = " + ui.Text("Text2") + " mmAl");
+  EXPECT_EQ(SpectrumSteps(), 1200);  // the matching run draws only its final spectrum
+
+  // Three optional filters; the third turns "Setting" off.
+  StoreFilter("Tin.mix", "0.5");
+  EXPECT_EQ(ui.FileList, (std::vector<std::string>{"Broken.ele", "Tin.mix"}));
+  EXPECT_EQ(ui.Caption("Form1.Label5"), "Tin");
+  StoreFilter("Tin.mix", "0.1");
+  StoreFilter("Tin.mix", "2.5mm");
+  EXPECT_EQ(state.FilterCount, 3);
+  EXPECT_FALSE(ui.Enabled("Command4"));
+  EXPECT_GT(state.FilterAttenuation[3][100], 0.0);
+  EXPECT_EQ(ui.Drawing("Picture1").back(), "Text 2.5mm");
+
+  UserCheck("Check2", false);
+  OnCommand1Click(window);
+  file = Lines("B_FLUEN.dat");
+  EXPECT_EQ(file[6], " Optional filter (1) = Tin : 0.5 mm");
+  EXPECT_EQ(file[8], " Optional filter (3) = Tin : 2.5 mm");
+
+  // The cursor at x = 2000 lies on bin 67 (33.5 keV).
+  OnPicture3MouseMove(window, 2000.0f, 1000.0f);
+  EXPECT_EQ(ui.Text("Text6"), "33.5");
+  EXPECT_FALSE(ui.Text("Text7").empty());
+  OnForm2KeyDown(window, kKeyRight);
+  EXPECT_EQ(ui.Text("Text6"), "34.0");
+
+  OnCommand3Click(window);
+  EXPECT_EQ(state.PlotMaximum, 0.0);
+  EXPECT_EQ(state.FilterCount, 0);
+  EXPECT_TRUE(ui.Enabled("Command4"));
+  EXPECT_EQ(SpectrumSteps(), 0);
+  EXPECT_TRUE(ui.Warnings.empty());
+}
+
+TEST_F(RealEngineTest, NoPhotonsThroughTheFiltrationDrawsNothingAndLeavesTheCursorOff) {
+  OnForm2Load(window);
+  OnCommand1Click(window);
+  ASSERT_EQ(SpectrumSteps(), 600);
+  ui.SetText("Text4", "100000");  // 100 m of copper
+  OnCommand1Click(window);
+  ASSERT_EQ(ui.Warnings.size(), 1u);
+  EXPECT_EQ(SpectrumSteps(), 600);
+  EXPECT_EQ(state.PlotMaximum, 0.0);
+  EXPECT_EQ(ui.Text("Text9"), "");
+  EXPECT_EQ(ui.Text("Text8"), "");
+  OnPicture3MouseMove(window, 2000.0f, 1000.0f);
+  EXPECT_EQ(state.CursorActive, 0);
+  EXPECT_FALSE(ui.Visible("Line6"));
+}
+
+TEST_F(RealEngineTest, UnreachableMeasuredHvlWarnsAndKeepsTheFiltration) {
+  OnForm2Load(window);
+  OnCommand1Click(window);
+  UserCheck("Check2", true);
+  ui.SetText("Text13", "500");
+  OnCommand1Click(window);
+  ASSERT_EQ(ui.Warnings.size(), 1u);
+  EXPECT_NE(ui.Warnings[0].find("500"), std::string::npos);
+  EXPECT_EQ(ui.Text("Text2"), "2.5");
+  EXPECT_EQ(SpectrumSteps(), 600);
+  EXPECT_EQ(ui.Text("Text9"), "");
+  EXPECT_EQ(state.PlotMaximum, 0.0);
+}
+
+TEST_F(RealEngineTest, BrokenMaterialFileIsNamedAndTakesNoSlot) {
+  OnForm2Load(window);
+  StoreFilter("Tin.mix", "1");
+  StoreFilter("Tin.mix", "1");
+  StoreFilter("Broken.ele", "1");
+  ASSERT_EQ(ui.Warnings.size(), 1u);
+  EXPECT_NE(ui.Warnings[0].find("Broken.ele"), std::string::npos);
+  EXPECT_EQ(state.FilterCount, 2);
+  EXPECT_TRUE(ui.Enabled("Command4"));
+  EXPECT_TRUE(ui.Visible("Form1"));
+}
+
+TEST_F(RealEngineTest, ActionsInTheEnginesEventPassDoNotRunInsideIt) {
+  OnForm2Load(window);
+  StoreFilter("Tin.mix", "1");
+  ui.OnPendingEvents = [&] {
+    OnCommand1Click(window);
+    OnCommand3Click(window);
+    OnCommand5Click(window);
+    OnCommand4Click(window);
+  };
+  OnCommand1Click(window);
+  EXPECT_EQ(ui.PendingEventPasses, 1);
+  EXPECT_EQ(state.FilterCount, 1);
+  EXPECT_EQ(SpectrumSteps(), 600);
+  EXPECT_EQ(Lines("B_FLUEN.dat")[6], " Optional filter (1) = Tin : 1 mm");
+}
+
+TEST_F(RealEngineTest, MissingAttenuationTableEndsTheProgram) {
+  std::filesystem::remove("Mus-KV.dat");
+  OnForm2Load(window);
+  ASSERT_EQ(ui.Warnings.size(), 1u);
+  EXPECT_NE(ui.Warnings[0].find("Mus-KV.dat"), std::string::npos);
+  EXPECT_TRUE(ui.Ended);
+}
+
+}  // namespace
+}  // namespace calculator::testing

@@ -1,0 +1,361 @@
+// The main window's reactions: start-up, Calculate, Clear and reset, Release, OK, the matching
+// mode and the option groups, with the enabled states after each.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "calculator/tests/scripted_window.h"
+
+namespace calculator::testing {
+namespace {
+
+using MainWindowTest = ScriptedWindowTest;
+
+TEST_F(MainWindowTest, StartUpSetsTheConditionsAndRunsNoReaction) {
+  StartUp();
+  EXPECT_EQ(ui.Text("Text1"), "100");
+  EXPECT_EQ(ui.Text("Text2"), "2.5");
+  EXPECT_EQ(ui.Text("Text3"), "0");
+  EXPECT_EQ(ui.Text("Text4"), "0");
+  EXPECT_EQ(ui.Text("Text5"), "12");
+  EXPECT_EQ(ui.Text("Text13"), "");
+  EXPECT_TRUE(ui.Selected("Option7"));
+  EXPECT_TRUE(ui.Selected("Option10"));
+  EXPECT_TRUE(ui.Selected("Option13"));
+  EXPECT_EQ(state.DisplayQuantity, 1);
+  EXPECT_EQ(state.RectificationCode, 1);
+  EXPECT_EQ(state.PlotMaximum, 0.0);
+  EXPECT_EQ(state.FilterCount, 0);
+  EXPECT_EQ(state.MatchingMode, 0);
+  EXPECT_EQ(state.ReferenceState, 0);
+  // Option10 and Check2 already had these states: no relabelling, no matching-off reaction.
+  EXPECT_EQ(std::count(ui.Drawing("Picture3").begin(), ui.Drawing("Picture3").end(),
+                       "Fill 0,690 980,1100 #FFFFFF"),
+            0);
+  EXPECT_EQ(ui.BackColor("Text2"), kWhite);
+  EXPECT_TRUE(ui.Warnings.empty());
+  EXPECT_FALSE(ui.Ended);
+}
+
+TEST_F(MainWindowTest, StartUpWithoutTheAttenuationTableEndsWithAMessage) {
+  scripted.LoadSucceeds = false;
+  StartUp();
+  ASSERT_EQ(ui.Warnings.size(), 1u);
+  EXPECT_NE(ui.Warnings[0].find("Mus-KV.dat"), std::string::npos);
+  EXPECT_TRUE(ui.Ended);
+}
+
+// Enabled state of the switched controls after a sequence of actions.
+struct EnabledCase {
+  const char* Name;
+  std::function<void(Harness&)> Actions;
+  bool Ok, Matching, MatchingChecked, Reference, Quantities, Setting;
+};
+
+TEST_F(MainWindowTest, EnabledStatesFollowTheTable) {
+  const std::vector<EnabledCase> cases = {
+      {"start-up", [](Harness&) {}, false, false, false, true, true, true},
+      {"calculate", [](Harness& t) { t.Calculate(Tent(1.0)); }, true, true, false, true, false,
+       true},
+      {"reference then calculate",
+       [](Harness& t) {
+         t.UserCheck("Check1", true);
+         t.Calculate(Tent(1.0));
+       },
+       true, true, false, false, false, true},
+      {"matching on, then clear",
+       [](Harness& t) {
+         t.Calculate(Tent(1.0));
+         t.UserCheck("Check2", true);
+         OnCommand3Click(t.window);
+       },
+       false, false, false, true, true, true},
+      {"reference, calculate, clear",
+       [](Harness& t) {
+         t.UserCheck("Check1", true);
+         t.Calculate(Tent(1.0));
+         OnCommand3Click(t.window);
+       },
+       false, false, false, true, true, true},
+  };
+  for (const EnabledCase& c : cases) {
+    Harness t;
+    t.StartUp();
+    c.Actions(t);
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(t.ui.Enabled("Command7"), c.Ok);
+    EXPECT_EQ(t.ui.Enabled("Check2"), c.Matching);
+    EXPECT_EQ(t.ui.Checked("Check2"), c.MatchingChecked);
+    EXPECT_EQ(t.ui.Enabled("Check1"), c.Reference);
+    EXPECT_FALSE(t.ui.Checked("Check1"));
+    for (const char* option : {"Option10", "Option11", "Option12"}) {
+      EXPECT_EQ(t.ui.Enabled(option), c.Quantities) << option;
+    }
+    EXPECT_EQ(t.ui.Enabled("Command4"), c.Setting);
+    EXPECT_FALSE(t.ui.Visible("Line6"));
+    EXPECT_FALSE(t.ui.Visible("Line7"));
+  }
+}
+
+TEST_F(MainWindowTest, CalculateTwiceKeepsBothSpectraInTheirColours) {
+  StartUp();
+  Calculate(Tent(1.0));
+  ui.Select("Option2");
+  Calculate(Tent(2.0));
+  const std::vector<std::string>& ops = ui.Drawing("Picture3");
+  EXPECT_EQ(std::count_if(ops.begin(), ops.end(),
+                          [](const std::string& op) { return op.ends_with("#FF0000"); }),
+            600);
+  EXPECT_EQ(std::count_if(ops.begin(), ops.end(),
+                          [](const std::string& op) { return op.ends_with("#0000FF"); }),
+            600);
+  EXPECT_EQ(ui.ForeColor("Text9"), (Rgb{0, 0, 255}));
+  EXPECT_EQ(ui.Focus, "Command1");
+  EXPECT_EQ(ui.Text("Text9"), "2.345");
+}
+
+TEST_F(MainWindowTest, CalculateHidesTheCursor) {
+  StartUp();
+  Calculate(Tent(1.0));
+  OnPicture3MouseMove(window, 2500.0f, 1000.0f);
+  ASSERT_EQ(state.CursorActive, 1);
+  Calculate(Tent(1.0));
+  EXPECT_EQ(state.CursorActive, 0);
+  EXPECT_FALSE(ui.Visible("Line6"));
+  EXPECT_FALSE(ui.Visible("Line7"));
+  EXPECT_EQ(ui.Text("Text6"), "");
+  EXPECT_EQ(ui.Text("Text7"), "");
+  OnForm2KeyDown(window, kKeyRight);
+  EXPECT_EQ(ui.Text("Text6"), "");
+}
+
+TEST_F(MainWindowTest, MatchingWithoutMeasuredHvlWarnsAfterStepsOneAndTwo) {
+  StartUp();
+  Calculate(Tent(1.0));
+  UserCheck("Check2", true);
+  UserCheck("Check1", true);
+  const std::vector<std::string> graph = ui.Drawing("Picture3");
+  ui.SetText("Text9", "2.345");
+  ui.Focus.clear();
+
+  Calculate(Tent(5.0));
+  EXPECT_EQ(ui.Warnings, std::vector<std::string>{" input the measured HVL "});
+  EXPECT_EQ(scripted.Calculations, 1);
+  EXPECT_EQ(scripted.AluminumMatches + scripted.CopperMatches, 0);
+  // What steps 1 and 2 did stays: an empty Spectrum and a pending reference request.
+  EXPECT_EQ(state.Spectrum[100], 0.0);
+  EXPECT_EQ(state.ReferenceState, 1);
+  EXPECT_FALSE(ui.Checked("Check1"));
+  EXPECT_FALSE(ui.Enabled("Check1"));
+  // Nothing after the warning ran: graph, outputs and focus as they were.
+  EXPECT_EQ(ui.Drawing("Picture3"), graph);
+  EXPECT_EQ(ui.Text("Text9"), "2.345");
+  EXPECT_TRUE(ui.Focus.empty());
+}
+
+TEST_F(MainWindowTest, MatchingRunsTheChosenMemberAndWritesTheFiltration) {
+  struct Case {
+    const char* Unit;
+    int Aluminum, Copper;
+  };
+  for (const Case& c : {Case{"Option13", 1, 0}, Case{"Option14", 0, 1}}) {
+    Harness t;
+    t.StartUp();
+    t.Calculate(Tent(1.0));
+    t.UserCheck("Check2", true);
+    t.ui.Select(c.Unit);
+    t.ui.SetText("Text13", " ");  // blanks are not the empty text
+    t.Calculate(Tent(1.0));
+    EXPECT_EQ(t.scripted.AluminumMatches, c.Aluminum) << c.Unit;
+    EXPECT_EQ(t.scripted.CopperMatches, c.Copper) << c.Unit;
+    EXPECT_EQ(t.ui.Text("Text2"), "1.234");
+    EXPECT_TRUE(t.ui.Warnings.empty());
+  }
+}
+
+TEST_F(MainWindowTest, MatchingModeFollowsCheck2) {
+  StartUp();
+  Calculate(Tent(1.0));
+  UserCheck("Check2", true);
+  EXPECT_EQ(state.MatchingMode, 1);
+  EXPECT_EQ(ui.BackColor("Text2"), (Rgb{255, 255, 192}));
+  EXPECT_EQ(ui.Focus, "Text13");
+  ui.SetText("Text13", "3.1");
+
+  OnCommand3Click(window);
+  EXPECT_FALSE(ui.Checked("Check2"));
+  EXPECT_FALSE(ui.Enabled("Check2"));
+  EXPECT_EQ(state.MatchingMode, 0);
+  EXPECT_EQ(ui.BackColor("Text2"), kWhite);
+  EXPECT_EQ(ui.Text("Text13"), "");
+}
+
+TEST_F(MainWindowTest, ClearResetsGraphOutputsAndFiltersButKeepsTheInputs) {
+  StartUp();
+  ui.SetText("Text1", "80");
+  ui.Select("Option9");
+  state.FilterCount = 2;
+  state.FilterName[1] = "Lead";
+  state.FilterThickness[1] = 0.05;
+  state.FilterAttenuation[1][10] = 3.0;
+  ui.DrawText("Picture1", "Lead");
+  UserCheck("Check1", true);
+  Calculate(Tent(1.0));
+
+  OnCommand3Click(window);
+  EXPECT_EQ(state.PlotMaximum, 0.0);
+  EXPECT_EQ(state.ReferenceState, 0);
+  EXPECT_EQ(state.CursorActive, 0);
+  EXPECT_EQ(state.FilterCount, 0);
+  EXPECT_EQ(state.FilterName[1], "");
+  EXPECT_EQ(state.FilterThickness[1], 0.0);
+  EXPECT_EQ(state.FilterAttenuation[1][10], 0.0);
+  EXPECT_TRUE(ui.Drawing("Picture1").empty());
+  for (const char* box : {"Text6", "Text7", "Text8", "Text9", "Text13"}) {
+    EXPECT_EQ(ui.Text(box), "") << box;
+  }
+  EXPECT_EQ(ui.Text("Text1"), "80");
+  EXPECT_TRUE(ui.Selected("Option9"));
+  OnPicture3MouseMove(window, 2000.0f, 1000.0f);
+  EXPECT_FALSE(ui.Visible("Line6"));
+}
+
+TEST_F(MainWindowTest, ReleaseEmptiesTheFilterSetAndEnablesSetting) {
+  StartUp();
+  state.FilterCount = 3;
+  for (int k = 1; k <= 3; ++k) {
+    state.FilterName[k] = "Copper";
+    state.FilterThickness[k] = 0.1;
+    state.FilterAttenuation[k][300] = 1.5;
+  }
+  ui.SetEnabled("Command4", false);
+  ui.DrawText("Picture1", "Copper");
+  OnCommand5Click(window);
+  EXPECT_EQ(state.FilterCount, 0);
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_EQ(state.FilterName[k], "");
+    EXPECT_EQ(state.FilterThickness[k], 0.0);
+    EXPECT_EQ(state.FilterAttenuation[k][300], 0.0);
+  }
+  EXPECT_TRUE(ui.Drawing("Picture1").empty());
+  EXPECT_TRUE(ui.Enabled("Command4"));
+}
+
+TEST_F(MainWindowTest, OptionsSetTheirCodesOnlyWhenTheyBecomeSelected) {
+  StartUp();
+  const struct {
+    const char* Option;
+    int Rectification;
+  } rectification[] = {{"Option8", 2}, {"Option9", 3}, {"Option7", 1}};
+  for (const auto& c : rectification) {
+    UserSelect(c.Option);
+    EXPECT_EQ(state.RectificationCode, c.Rectification) << c.Option;
+  }
+  // Selecting the option that is already selected raises nothing.
+  state.RectificationCode = 3;
+  SelectOption(window, "Option7");
+  EXPECT_EQ(state.RectificationCode, 3);
+  SelectOption(window, "Option12");
+  EXPECT_EQ(state.DisplayQuantity, 3);
+  EXPECT_EQ(ui.Caption("Label25"), "Relative energy");
+}
+
+TEST_F(MainWindowTest, CheckBoxReactsToEveryChangeOfState) {
+  StartUp();
+  SetCheck(window, "Check2", true);
+  EXPECT_EQ(state.MatchingMode, 1);
+  ui.SetText("Text13", "2");
+  SetCheck(window, "Check2", true);  // no change: no reaction, focus request not repeated
+  ui.Focus.clear();
+  SetCheck(window, "Check2", true);
+  EXPECT_TRUE(ui.Focus.empty());
+  SetCheck(window, "Check2", false);
+  EXPECT_EQ(state.MatchingMode, 0);
+  EXPECT_EQ(ui.Text("Text13"), "");
+}
+
+TEST_F(MainWindowTest, OkAndTheCloseControlEndTheProgram) {
+  for (auto handler : {OnCommand7Click, OnForm2Close}) {
+    Harness t;
+    t.StartUp();
+    OpenFilterDialog(t.window);
+    handler(t.window);
+    EXPECT_TRUE(t.ui.Ended);
+  }
+}
+
+TEST_F(MainWindowTest, ActionsDuringACalculationAreHeldBack) {
+  StartUp();
+  state.FilterCount = 1;
+  state.FilterName[1] = "Lead";
+  scripted.Materials["Tin.mix"] = Material("Tin");
+  ui.Directory = {"Tin.mix"};
+  OpenFilterDialog(window);
+  ui.SelectedName = "Tin.mix";
+  ui.SetText("Form1.Text2", "1");
+  int passes = 0;
+  ui.OnPendingEvents = [&] {
+    ++passes;
+    OnCommand1Click(window);       // Calculate
+    OnCommand3Click(window);       // Clear, Reset
+    OnCommand5Click(window);       // Release
+    OnCommand4Click(window);       // Setting
+    OnForm1Command1Click(window);  // the dialog's OK
+    OnPicture3MouseMove(window, 2000.0f, 1000.0f);
+  };
+  Calculate(Tent(1.0));
+  EXPECT_EQ(passes, 1);
+  EXPECT_EQ(scripted.Calculations, 1);
+  EXPECT_EQ(state.FilterCount, 1);
+  EXPECT_EQ(state.FilterName[1], "Lead");
+  EXPECT_TRUE(ui.Visible("Form1"));
+  EXPECT_EQ(state.PlotMaximum, 1.0);
+  EXPECT_EQ(state.CursorActive, 0);
+  EXPECT_TRUE(ui.Enabled("Command7"));
+
+  // Afterwards the window answers again.
+  ui.OnPendingEvents = nullptr;
+  OnCommand5Click(window);
+  EXPECT_EQ(state.FilterCount, 0);
+}
+
+TEST_F(MainWindowTest, FailureBeforeTheGraphLeavesNothingToReadOut) {
+  StartUp();
+  Calculate(Tent(1.0));
+  ASSERT_EQ(ui.Text("Text9"), "2.345");
+  UserCheck("Check2", true);
+  ui.SetText("Text13", "40");
+  scripted.MatchReaches = false;
+  const std::size_t drawn = ui.Drawing("Picture3").size();
+
+  Calculate(Tent(2.0));
+  ASSERT_EQ(ui.Warnings.size(), 1u);
+  EXPECT_NE(ui.Warnings[0].find("40"), std::string::npos);
+  EXPECT_EQ(ui.Text("Text2"), "2.5");
+  EXPECT_EQ(ui.Drawing("Picture3").size(), drawn);
+  // The boxes show no HVL of an earlier spectrum, and the cursor reads nothing that is not
+  // drawn.
+  EXPECT_EQ(ui.Text("Text9"), "");
+  EXPECT_EQ(ui.Text("Text8"), "");
+  EXPECT_EQ(state.PlotMaximum, 0.0);
+  OnPicture3MouseMove(window, 2000.0f, 1000.0f);
+  EXPECT_EQ(state.CursorActive, 0);
+  EXPECT_TRUE(ui.Enabled("Command7"));
+}
+
+TEST_F(MainWindowTest, HvlFailureAfterTheGraphKeepsTheSpectrumReadable) {
+  StartUp();
+  Calculate(Tent(1.0));
+  scripted.CalculationFailure = ScriptedEngine::Failure::AfterPlot;
+  Calculate(Tent(2.0));
+  ASSERT_EQ(ui.Warnings.size(), 1u);
+  EXPECT_EQ(ui.Text("Text9"), "");
+  EXPECT_EQ(ui.Text("Text8"), "");
+  EXPECT_EQ(state.PlotMaximum, 2.0);
+  OnPicture3MouseMove(window, 2500.0f, 1000.0f);
+  EXPECT_EQ(ui.Text("Text7"), "100.000");
+}
+
+}  // namespace
+}  // namespace calculator::testing
