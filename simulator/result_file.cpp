@@ -50,11 +50,17 @@ std::string fixedField(float value, int width, int decimals) {
   std::string fraction = exact.substr(point + 1, static_cast<std::size_t>(decimals));
   if (exact[point + 1 + static_cast<std::size_t>(decimals)] >= '5') {
     if (incrementDigits(fraction) && incrementDigits(integer))
-      integer.insert(0, "1");
+      integer.insert(integer.begin(), '1');
   }
   if (integer == "0")
     integer.clear();
-  return inField((value < 0.0f ? "-" : "") + integer + "." + fraction, width);
+  std::string text;
+  if (value < 0.0f)
+    text += '-';
+  text += integer;
+  text += '.';
+  text += fraction;
+  return inField(text, width);
 }
 
 std::string exponentField(float value, int width, int mantissaDigits) {
@@ -74,14 +80,22 @@ std::string exponentField(float value, int width, int mantissaDigits) {
     exponent = std::atoi(exact.c_str() + e + 1) + 1;
     mantissa = digits.substr(0, digitCount);
     if (digits[digitCount] >= '5' && incrementDigits(mantissa)) {
-      mantissa = "1" + std::string(digitCount - 1, '0');
+      mantissa.assign(digitCount, '0');
+      mantissa[0] = '1';
       ++exponent;
     }
   }
   char exponentText[16];
   std::snprintf(exponentText, sizeof exponentText, "%c%02d", exponent < 0 ? '-' : '+',
                 std::abs(exponent));
-  return inField((value < 0.0f ? "-." : ".") + mantissa + "E" + exponentText, width);
+  std::string text;
+  if (value < 0.0f)
+    text += '-';
+  text += '.';
+  text += mantissa;
+  text += 'E';
+  text += exponentText;
+  return inField(text, width);
 }
 
 std::string resultFileText(const std::array<std::string, 10>& header, const RunParameters& p,

@@ -53,13 +53,13 @@ inline void azimuth(float r, float& cPhi, float& sPhi) {
 template <class Uniforms>
 void newDirection(const ScatterData& data, Uniforms& uniforms, PhotonState& p, float cosT,
                   float sinT) {
-  const float r = uniforms.next();
+  const Draw r = draw(uniforms);
   float cPhi, sPhi;
-  if (const int32_t k = entryOfUniform(r); k >= 0) {
-    cPhi = data.cosAzimuth[k];
-    sPhi = data.sinAzimuth[k];
+  if (r.entry >= 0) {
+    cPhi = data.cosAzimuth[r.entry];
+    sPhi = data.sinAzimuth[r.entry];
   } else {
-    azimuth(r, cPhi, sPhi);
+    azimuth(r.value, cPhi, sPhi);
   }
   const float cosTheta0 = p.cosTheta, sinTheta0 = p.sinTheta;
   const float cosPhi0 = p.cosPhi, sinPhi0 = p.sinPhi;

@@ -102,18 +102,17 @@ struct TransportState {
   AttenuationCache cache;
 };
 
-// -ln R, from the table when R is a value of the generator.
-inline double negLog(const AttenuationData& m, float r) {
-  const int32_t k = entryOfUniform(r);
-  return k >= 0 ? m.negLogUniform[k] : -std::log(static_cast<double>(r));
+// -ln R, from the table when R came from the generator.
+inline double negLog(const AttenuationData& m, Draw r) {
+  return r.entry >= 0 ? m.negLogUniform[r.entry] : -std::log(static_cast<double>(r.value));
 }
 
-inline void entryFromTable(const TransportTables& t, float r, float& offset, float& coordinate) {
-  if (const int32_t k = entryOfUniform(r); k >= 0) {
-    offset = t.source.offset[k];
-    coordinate = t.source.coordinate[k];
+inline void entryFromTable(const TransportTables& t, Draw r, float& offset, float& coordinate) {
+  if (r.entry >= 0) {
+    offset = t.source.offset[r.entry];
+    coordinate = t.source.coordinate[r.entry];
   } else {
-    entryCoordinate(t.geometry, r, offset, coordinate);
+    entryCoordinate(t.geometry, r.value, offset, coordinate);
   }
 }
 
@@ -138,8 +137,8 @@ void runHistory(const TransportTables& t, TransportState& state, Uniforms& unifo
   p.energy = binEnergy;
   float u, v;
   for (;;) {
-    const float r1 = uniforms.next();
-    const float r2 = uniforms.next();
+    const Draw r1 = draw(uniforms);
+    const Draw r2 = draw(uniforms);
     entryFromTable(t, r1, u, p.x);
     if (!(p.x > 0.0f) || !(p.x < PhantomWidth))
       continue;
@@ -171,11 +170,12 @@ void runHistory(const TransportTables& t, TransportState& state, Uniforms& unifo
       return;
     }
     const Attenuation& mu = cachedAttenuation(t.attenuation, state.cache, p.energy, p.kind);
-    float r1, r2;
+    Draw r1;
+    float r2;
     do {
-      r1 = uniforms.next();
+      r1 = draw(uniforms);
       r2 = uniforms.next();
-    } while (!(r1 > 0.0f));
+    } while (!(r1.value > 0.0f));
     const float s = static_cast<float>(negLog(t.attenuation, r1) / mu.muTotDensity);
     const float xn = static_cast<float>(static_cast<double>(p.cosPhi) * p.sinTheta * s + p.x);
     const float yn = static_cast<float>(static_cast<double>(p.sinPhi) * p.sinTheta * s + p.y);

@@ -2,6 +2,13 @@
 
 namespace phantomrun {
 
+std::array<float, GeneratorModulus> makeUniformTable() {
+  std::array<float, GeneratorModulus> values{};
+  for (int32_t k = 0; k < GeneratorModulus; ++k)
+    values[k] = uniformOfEntry(k);
+  return values;
+}
+
 void seedTable(UniformGenerator& generator) {
   // Fixed seed of the first entry; the doubling recurrence spreads it over the 14 bits.
   generator.table[1] = 3783;

@@ -18,21 +18,31 @@ constexpr int32_t GeneratorTableSize = 55;
 // Draws discarded after seeding so that the regular start-up pattern of the table is mixed.
 constexpr int32_t GeneratorWarmUp = 3000;
 
+// The uniform that a table entry k (0..16383) yields.
+inline float uniformOfEntry(int32_t k) {
+  return static_cast<float>(static_cast<double>(k) / GeneratorDivisor);
+}
+
+// uniformOfEntry for every entry, filled once at start-up: a load instead of a division per draw.
+std::array<float, GeneratorModulus> makeUniformTable();
+inline const std::array<float, GeneratorModulus> UniformOfEntry = makeUniformTable();
+
 struct UniformGenerator {
   std::array<int32_t, GeneratorTableSize + 1> table{};  // positions 1..55, element 0 unused
   int32_t shortCursor = 24;  // entry written 24 draws ago; the one that is added
   int32_t longCursor = 55;   // entry written 55 draws ago; the one replaced and returned
+  int32_t lastEntry = 0;     // the entry of the latest draw
 
   // One draw step: the new entry, divided by the divisor, in [0, 1).
   float next() {
     int32_t& entry = table[longCursor];
     entry = (table[shortCursor] + entry) % GeneratorModulus;
-    const float u = static_cast<float>(static_cast<double>(entry) / GeneratorDivisor);
+    lastEntry = entry;
     if (--shortCursor == 0)
       shortCursor = GeneratorTableSize;
     if (--longCursor == 0)
       longCursor = GeneratorTableSize;
-    return u;
+    return UniformOfEntry[entry];
   }
 };
 
@@ -43,20 +53,22 @@ void seedTable(UniformGenerator& generator);
 // seedTable followed by the warm-up: the state in which every run starts.
 void initialise(UniformGenerator& generator);
 
-// The uniform that a table entry k (0..16383) yields.
-inline float uniformOfEntry(int32_t k) {
-  return static_cast<float>(static_cast<double>(k) / GeneratorDivisor);
-}
+// A draw together with the generator entry it came from, so that functions of the drawn uniform
+// can be looked up in tables filled per entry. A source of scripted numbers has no entries
+// (entry -1); the functions are then evaluated directly.
+struct Draw {
+  float value = 0.0f;
+  int32_t entry = -1;
+};
 
-// The table entry k whose uniform is exactly u, or -1 when u is no value the generator can
-// return (as with numbers scripted by tests). Lets the transport replace a function of a drawn
-// uniform by a lookup in a table filled with that same function, bit for bit.
-inline int32_t entryOfUniform(float u) {
-  const double scaled = static_cast<double>(u) * GeneratorDivisor + 0.5;
-  if (!(scaled >= 0.0 && scaled < GeneratorModulus))
-    return -1;
-  const auto k = static_cast<int32_t>(scaled);
-  return uniformOfEntry(k) == u ? k : -1;
+template <class Uniforms>
+inline Draw draw(Uniforms& uniforms) {
+  const float value = uniforms.next();
+  if constexpr (requires { uniforms.lastEntry; }) {
+    return {value, uniforms.lastEntry};
+  } else {
+    return {value, -1};
+  }
 }
 
 }  // namespace phantomrun

@@ -49,13 +49,14 @@ TEST(UniformGeneratorTest, EntryZeroGivesZeroAndTheLargestStaysBelowOne) {
   EXPECT_EQ(GeneratorDivisor, 16384.099609375f);
 }
 
-TEST(UniformGeneratorTest, EntryOfUniformInvertsEveryGeneratorValueOnly) {
+TEST(UniformGeneratorTest, DrawsCarryTheirEntryForTableLookups) {
   for (int32_t k = 0; k < GeneratorModulus; ++k)
-    ASSERT_EQ(entryOfUniform(uniformOfEntry(k)), k);
-  // Values the generator never returns are recognised as such.
-  EXPECT_EQ(entryOfUniform(0.5f), -1);
-  EXPECT_EQ(entryOfUniform(0.99999f), -1);
-  EXPECT_EQ(entryOfUniform(-0.25f), -1);
+    ASSERT_EQ(UniformOfEntry[k], uniformOfEntry(k));
+  UniformGenerator g;
+  initialise(g);
+  const Draw d = draw(g);
+  EXPECT_EQ(d.entry, 14830);
+  EXPECT_EQ(d.value, 0.9051459f);
 }
 
 }  // namespace
