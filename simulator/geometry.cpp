@@ -22,7 +22,7 @@ float leadWeight(const Geometry& g, const LeadTable& lead, int32_t ib) {
 
 void fillSourceTables(SourceTables& tables, const Geometry& g, const LeadTable& lead) {
   for (int32_t k = 0; k < GeneratorModulus; ++k) {
-    entryCoordinate(g, uniformOfEntry(k), tables.offset[k], tables.coordinate[k]);
+    entryCoordinate(g, uniformOfEntry(k), tables.entry[k][0], tables.entry[k][1]);
   }
   tables.leadWeight[0] = 1.0f;
   for (int32_t ib = 1; ib <= SpectrumBins; ++ib) {

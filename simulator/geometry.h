@@ -39,8 +39,8 @@ float leadWeight(const Geometry& g, const LeadTable& lead, int32_t ib);
 // Everything about the source that depends only on a drawn uniform or on the bin, computed once
 // with exactly the operations of the per-photon formulas.
 struct SourceTables {
-  std::array<float, GeneratorModulus> offset{};      // u (or v) for each generator entry
-  std::array<float, GeneratorModulus> coordinate{};  // x (or y) for each generator entry
+  // Offset u (or v) and entry coordinate x (or y) for each generator entry, side by side.
+  std::array<std::array<float, 2>, GeneratorModulus> entry{};
   std::array<float, SpectrumBins + 2> leadWeight{};  // per bin, for entries with x >= 20
 };
 

@@ -16,8 +16,10 @@ void fillScatterData(ScatterData& data, const ScatterTable& table) {
         (static_cast<double>(table.x[i]) - table.x[i - 1]);
   }
   for (int32_t k = 0; k < GeneratorModulus; ++k) {
-    azimuth(uniformOfEntry(k), data.cosAzimuth[k], data.sinAzimuth[k]);
+    azimuth(uniformOfEntry(k), data.azimuth[k][0], data.azimuth[k][1]);
   }
+  data.xBrackets.fill(data.x.data(), ScatterRows, 64.0);
+  data.cumulativeBrackets.fill(data.cumulative.data(), ScatterRows, 1024.0);
 }
 
 }  // namespace phantomrun

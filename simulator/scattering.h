@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 
+#include "bracket_cache.h"
 #include "input_data.h"
 #include "photon_state.h"
 #include "tallies.h"
@@ -35,8 +36,12 @@ struct ScatterData {
   std::array<double, ScatterRows + 1> xStep{};           // x[i] - x[i-1]
   std::array<double, ScatterRows + 1> cumulativeStep{};  // cumulative[i] - cumulative[i-1]
   std::array<double, ScatterRows + 1> scatterSlope{};    // (S[i] - S[i-1]) / (x[i] - x[i-1])
-  std::array<float, GeneratorModulus> cosAzimuth{};      // cos(R 2 pi) for each generator entry
-  std::array<float, GeneratorModulus> sinAzimuth{};
+  // cos(R 2 pi) and sin(R 2 pi) for each generator entry, side by side.
+  std::array<std::array<float, 2>, GeneratorModulus> azimuth{};
+  // Brackets of the momentum transfer below 10 per Angstrom (64 cells per unit) and of the
+  // cumulative probability (1024 cells).
+  BracketCache<640> xBrackets;
+  BracketCache<1024> cumulativeBrackets;
 };
 
 void fillScatterData(ScatterData& data, const ScatterTable& table);
@@ -56,8 +61,8 @@ void newDirection(const ScatterData& data, Uniforms& uniforms, PhotonState& p, f
   const Draw r = draw(uniforms);
   float cPhi, sPhi;
   if (r.entry >= 0) {
-    cPhi = data.cosAzimuth[r.entry];
-    sPhi = data.sinAzimuth[r.entry];
+    cPhi = data.azimuth[r.entry][0];
+    sPhi = data.azimuth[r.entry][1];
   } else {
     azimuth(r.value, cPhi, sPhi);
   }
@@ -93,13 +98,6 @@ void newDirection(const ScatterData& data, Uniforms& uniforms, PhotonState& p, f
   p.sinTheta = sinTheta;
   p.cosPhi = cosPhi;
   p.sinPhi = sinPhi;
-}
-
-// Smallest i >= 2 with table[i] > value, for a non-decreasing table whose last entry exceeds
-// the value: the upper row of the interpolation bracket.
-inline int32_t upperRow(const std::array<float, ScatterRows + 1>& table, float value) {
-  return static_cast<int32_t>(
-      std::upper_bound(table.begin() + 2, table.begin() + ScatterRows + 1, value) - table.begin());
 }
 
 // Incoherent scattering at the photon's energy E: samples E' and the angle, deposits the
@@ -142,7 +140,7 @@ void incoherentScattering(const ScatterData& data, Tallies& tallies, Uniforms& u
     // Momentum transfer sin(theta/2) / lambda, per Angstrom.
     const float xq = static_cast<float>(std::sin(theta * 0.5) * e / Hc);
     if (xq < ScatterFunctionLimit) {
-      const int32_t i = upperRow(data.x, xq);
+      const int32_t i = data.xBrackets.upper(data.x.data(), ScatterRows, xq);
       const float s =
           static_cast<float>(data.scatterSlope[i] * (xq - static_cast<double>(data.x[i - 1])) +
                              data.scatterFunction[i - 1]);
@@ -169,7 +167,7 @@ void coherentScattering(const ScatterData& data, Uniforms& uniforms, PhotonState
   float cosT;
   for (;;) {
     const float r = static_cast<float>(static_cast<double>(uniforms.next()) * data.cumulativeTop);
-    const int32_t i = upperRow(data.cumulative, r);
+    const int32_t i = data.cumulativeBrackets.upper(data.cumulative.data(), ScatterRows, r);
     const float xs = static_cast<float>(
         data.xStep[i] * (r - static_cast<double>(data.cumulative[i - 1])) / data.cumulativeStep[i] +
         data.x[i - 1]);

@@ -12,6 +12,7 @@ void fillAttenuationData(AttenuationData& data, const MaterialTable& material) {
     data.lnIncoherent[i] = std::log(static_cast<double>(material.incoherent[i]));
     data.lnPhotoelectric[i] = std::log(static_cast<double>(material.photoelectric[i]));
   }
+  data.brackets.fill(data.energy.data(), data.rowCount, 8.0);
   for (int32_t k = 0; k < GeneratorModulus; ++k) {
     // Entry 0 gives R = 0, which the free-path draw never uses; its value is a harmless +inf.
     data.negLogUniform[k] = -std::log(static_cast<double>(uniformOfEntry(k)));

@@ -36,6 +36,7 @@ struct AttenuationData {
   std::array<double, MaxMaterialRows + 1> lnIncoherent{};
   std::array<double, MaxMaterialRows + 1> lnPhotoelectric{};
   std::array<double, GeneratorModulus> negLogUniform{};  // -ln R of each entry's uniform R
+  BracketCache<1280> brackets;  // energies up to 160 keV in cells of 1/8 keV
 };
 
 void fillAttenuationData(AttenuationData& data, const MaterialTable& material);
@@ -51,9 +52,7 @@ struct Attenuation {
 // Log-log interpolation of the three coefficients in the material table.
 inline Attenuation attenuationAt(const AttenuationData& m, float energy) {
   // Smallest i >= 2 with energy[i] > E; the energies never decrease.
-  const auto i = static_cast<int32_t>(
-      std::upper_bound(m.energy.begin() + 2, m.energy.begin() + m.rowCount + 1, energy) -
-      m.energy.begin());
+  const int32_t i = m.brackets.upper(m.energy.data(), m.rowCount, energy);
   const float f = static_cast<float>((std::log(static_cast<double>(energy)) - m.lnEnergy[i - 1]) /
                                      (m.lnEnergy[i] - m.lnEnergy[i - 1]));
   const auto interpolate = [&](const std::array<double, MaxMaterialRows + 1>& ln) {
@@ -109,8 +108,8 @@ inline double negLog(const AttenuationData& m, Draw r) {
 
 inline void entryFromTable(const TransportTables& t, Draw r, float& offset, float& coordinate) {
   if (r.entry >= 0) {
-    offset = t.source.offset[r.entry];
-    coordinate = t.source.coordinate[r.entry];
+    offset = t.source.entry[r.entry][0];
+    coordinate = t.source.entry[r.entry][1];
   } else {
     entryCoordinate(t.geometry, r.value, offset, coordinate);
   }

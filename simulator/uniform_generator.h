@@ -36,7 +36,9 @@ struct UniformGenerator {
   // One draw step: the new entry, divided by the divisor, in [0, 1).
   float next() {
     int32_t& entry = table[longCursor];
-    entry = (table[shortCursor] + entry) % GeneratorModulus;
+    // Both entries lie in 0..16383, so their sum is never negative and the remainder modulo the
+    // power of two 2^14 is its low 14 bits.
+    entry = (table[shortCursor] + entry) & (GeneratorModulus - 1);
     lastEntry = entry;
     if (--shortCursor == 0)
       shortCursor = GeneratorTableSize;

@@ -159,8 +159,8 @@ TEST(ScatteringTest, AzimuthTableEqualsTheFormulaForEveryGeneratorValue) {
   for (int32_t k = 0; k < GeneratorModulus; ++k) {
     float c, s;
     azimuth(uniformOfEntry(k), c, s);
-    ASSERT_EQ(c, data->cosAzimuth[k]);
-    ASSERT_EQ(s, data->sinAzimuth[k]);
+    ASSERT_EQ(c, data->azimuth[k][0]);
+    ASSERT_EQ(s, data->azimuth[k][1]);
   }
 }
 

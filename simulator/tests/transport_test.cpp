@@ -66,10 +66,31 @@ TEST(TransportTest, PrecomputedTablesEqualTheirFormulas) {
   for (int32_t k = 0; k < GeneratorModulus; ++k) {
     float offset, coordinate;
     entryCoordinate(t->geometry, uniformOfEntry(k), offset, coordinate);
-    ASSERT_EQ(offset, t->source.offset[k]);
-    ASSERT_EQ(coordinate, t->source.coordinate[k]);
+    ASSERT_EQ(offset, t->source.entry[k][0]);
+    ASSERT_EQ(coordinate, t->source.entry[k][1]);
     ASSERT_EQ(-std::log(static_cast<double>(uniformOfEntry(k))), t->attenuation.negLogUniform[k]);
   }
+}
+
+// The cached brackets answer as the plain search does for every value on a fine sweep,
+// including the edges of the cells and the rows themselves.
+TEST(TransportTest, CachedBracketsEqualThePlainSearch) {
+  const InputData in = fixtureInput(10.0f);
+  const auto t = makeTransportTables(in);
+  const auto check = [](const auto& cache, const float* table, int32_t last, float top) {
+    for (float v = 0.0f; v < top; v = std::nextafter(v + v * 1e-4f + 1e-6f, top)) {
+      ASSERT_EQ(cache.upper(table, last, v), upperRow(table, last, v)) << v;
+    }
+    for (int32_t i = 1; i <= last; ++i) {
+      if (table[i] < top) {
+        ASSERT_EQ(cache.upper(table, last, table[i]), upperRow(table, last, table[i]));
+      }
+    }
+  };
+  const AttenuationData& m = t->attenuation;
+  check(m.brackets, m.energy.data(), m.rowCount, 150.0f);
+  check(t->scatter.xBrackets, t->scatter.x.data(), ScatterRows, 10.0f);
+  check(t->scatter.cumulativeBrackets, t->scatter.cumulative.data(), ScatterRows, 1.0f);
 }
 
 // A history of a bin below the 5 keV cut-off draws only its entry point and deposits its whole
