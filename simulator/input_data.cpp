@@ -1,0 +1,370 @@
+#include "input_data.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "fixed_field.h"
+
+namespace phantomrun {
+
+namespace {
+
+// A whole input file as lines, without their line ends (LF or CR LF).
+struct TextFile {
+  std::string name;
+  std::vector<std::string> lines;
+};
+
+TextFile readTextFile(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) {
+    throw InputError(fileName, 0, std::string("cannot open for reading: ") + std::strerror(errno));
+  }
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (in.bad())
+    throw InputError(fileName, 0, "read error");
+  TextFile file{fileName, {}};
+  const std::string text = content.str();
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t end = text.find('\n', begin);
+    if (end == std::string::npos)
+      end = text.size();
+    std::string line = text.substr(begin, end - begin);
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    file.lines.push_back(std::move(line));
+    begin = end + 1;
+  }
+  return file;
+}
+
+// Reads a file line by line from the start, as every read of the loaders begins a new line.
+struct LineCursor {
+  const TextFile& file;
+  int lineNumber = 0;  // number of the line most recently taken
+
+  const std::string& take(const char* what) {
+    if (lineNumber >= static_cast<int>(file.lines.size())) {
+      throw InputError(file.name, lineNumber + 1,
+                       std::string("file ends before ") + what + " (file too short)");
+    }
+    return file.lines[lineNumber++];
+  }
+
+  // The next line that is not blank, for a free value.
+  const std::string& takeNonBlank(const char* what) {
+    for (;;) {
+      const std::string& line = take(what);
+      if (!isBlankLine(line))
+        return line;
+    }
+  }
+
+  float fixed(const std::string& line, int first, int width, int decimals, const char* what) {
+    const auto value = readFixedField(line, first, width, decimals);
+    if (!value) {
+      throw InputError(file.name, lineNumber,
+                       std::string(what) + " in columns " + std::to_string(first) + "-" +
+                           std::to_string(first + width - 1) + " is not a number: '" +
+                           textColumns(line, first, width) + "'");
+    }
+    return *value;
+  }
+
+  float freeReal(const char* what) {
+    const std::string& line = takeNonBlank(what);
+    const auto value = readFreeReal(line);
+    if (!value) {
+      throw InputError(file.name, lineNumber,
+                       std::string(what) + " is not a number: '" + line + "'");
+    }
+    return *value;
+  }
+
+  int32_t freeInteger(const char* what) {
+    const std::string& line = takeNonBlank(what);
+    const auto value = readFreeInteger(line);
+    if (!value) {
+      throw InputError(file.name, lineNumber,
+                       std::string(what) + " is not a whole number: '" + line + "'");
+    }
+    return *value;
+  }
+
+  [[noreturn]] void reject(const std::string& problem) const {
+    throw InputError(file.name, lineNumber, problem);
+  }
+};
+
+std::string withoutTrailingBlanks(std::string text) {
+  const auto end = text.find_last_not_of(' ');
+  text.erase(end == std::string::npos ? 0 : end + 1);
+  return text;
+}
+
+std::string number(float value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+// Smallest i >= 2 with energy[i] > e: the upper row of the interpolation bracket.
+int32_t upperMaterialRow(const MaterialTable& material, float e) {
+  int32_t i = 2;
+  while (i < material.rowCount && !(material.energy[i] > e))
+    ++i;
+  return i;
+}
+
+}  // namespace
+
+InputError::InputError(const std::string& fileName, int lineNumber, const std::string& problem)
+    : std::runtime_error(fileName + (lineNumber > 0 ? ", line " + std::to_string(lineNumber) : "") +
+                         ": " + problem),
+      file(fileName),
+      line(lineNumber) {}
+
+MaterialTable loadMaterialTable(const std::string& fileName) {
+  const TextFile file = readTextFile(fileName);
+  LineCursor in{file};
+  MaterialTable table;
+  table.name = textColumns(in.take("the material name"), 1, TextWidth);
+  table.density = in.freeReal("the density");
+  if (!(table.density > 0.0f))
+    in.reject("the density must be positive");
+  table.rowCount = in.freeInteger("the number of energy rows");
+  if (table.rowCount > MaxMaterialRows) {
+    in.reject("more than " + std::to_string(MaxMaterialRows) + " energy rows (" +
+              std::to_string(table.rowCount) + ")");
+  }
+  // Interpolation needs a bracket of two rows.
+  if (table.rowCount < 2)
+    in.reject("fewer than 2 energy rows");
+  for (int32_t i = 1; i <= table.rowCount; ++i) {
+    const std::string& line = in.take("the last energy row");
+    if (i == 1)
+      table.firstRowLine = in.lineNumber;
+    const float energyMeV = in.fixed(line, 1, 9, 3, "the energy");
+    table.energy[i] = static_cast<float>(energyMeV * KeVPerMeV);
+    table.coherent[i] = in.fixed(line, 10, 10, 3, "the coherent coefficient");
+    table.incoherent[i] = in.fixed(line, 20, 10, 3, "the incoherent coefficient");
+    table.photoelectric[i] = in.fixed(line, 30, 10, 3, "the photoelectric coefficient");
+    in.fixed(line, 40, 10, 3, "the fifth number");
+    in.fixed(line, 50, 10, 3, "the sixth number");
+    if (i > 1 && table.energy[i] < table.energy[i - 1]) {
+      in.reject("the energy decreases from the row before (" + number(table.energy[i - 1]) +
+                " keV to " + number(table.energy[i]) + " keV)");
+    }
+  }
+  return table;
+}
+
+ScatterTable loadScatterTable(const std::string& fileName) {
+  const TextFile file = readTextFile(fileName);
+  LineCursor in{file};
+  ScatterTable table;
+  for (int32_t i = 1; i <= ScatterRows; ++i) {
+    const std::string& line = in.take("row 45");
+    table.x[i] = in.fixed(line, 1, 10, 3, "x");
+    table.formFactor[i] = in.fixed(line, 11, 12, 5, "the form factor");
+    table.scatterFunction[i] = in.fixed(line, 23, 12, 5, "the scattering function");
+    if (i == 1 && !(table.x[1] >= 0.0f))
+      in.reject("x must not be negative");
+    if (i > 1 && !(table.x[i] > table.x[i - 1])) {
+      in.reject("x does not increase (" + number(table.x[i - 1]) + " then " + number(table.x[i]) +
+                ")");
+    }
+  }
+  if (!(table.x[ScatterRows] > ScatterFunctionLimit)) {
+    in.reject("the last x (" + number(table.x[ScatterRows]) + ") must lie above 10 per Angstrom");
+  }
+  // S at the last row divides every scattering-function test.
+  if (!(table.scatterFunction[ScatterRows] > 0.0f)) {
+    in.reject("the last scattering function value must be positive");
+  }
+  buildCumulativeTable(table);
+  if (!(table.cumulativeTop > 0.0f)) {
+    throw InputError(fileName, 0, "the form factor is zero everywhere (no coherent scattering)");
+  }
+  return table;
+}
+
+LeadTable loadLeadTable(const std::string& fileName) {
+  const TextFile file = readTextFile(fileName);
+  LineCursor in{file};
+  LeadTable table;
+  for (int32_t i = 1; i <= SpectrumBins; ++i) {
+    const std::string& line = in.take("line 300");
+    in.fixed(line, 1, 5, 1, "the energy");
+    table.lead[i] = in.fixed(line, 6, 11, 3, "the attenuation coefficient");
+  }
+  return table;
+}
+
+SpectrumTable loadSpectrumTable(const std::string& fileName) {
+  const TextFile file = readTextFile(fileName);
+  LineCursor in{file};
+  SpectrumTable table;
+  for (int h = 1; h <= 9; ++h) {
+    table.header[h] = textColumns(in.take("the nine header lines"), 1, TextWidth);
+  }
+  for (int32_t i = 1; i <= SpectrumBins; ++i) {
+    const std::string& line = in.take("the 300 spectrum lines");
+    in.fixed(line, 1, 6, 1, "the energy");
+    table.weight[i] = in.fixed(line, 7, 9, 5, "the relative photon number");
+    if (table.weight[i] < 0.0f)
+      in.reject("the relative photon number is negative");
+  }
+  normaliseSpectrum(table);
+  if (table.binLimit == 0) {
+    throw InputError(fileName, 0, "the spectrum holds no photons (every bin is zero)");
+  }
+  return table;
+}
+
+RunParameters loadRunParameters(const std::string& fileName) {
+  const TextFile file = readTextFile(fileName);
+  LineCursor in{file};
+  RunParameters p;
+  const auto nonNegative = [&](const char* what) {
+    const float value = in.freeReal(what);
+    if (!std::isfinite(value) || value < 0.0f) {
+      in.reject(std::string(what) + " must be a finite number, not negative");
+    }
+    return value;
+  };
+  p.leadThickness = nonNegative("the lead thickness");
+  p.phantomThickness = nonNegative("the phantom thickness");
+  p.fieldSize = nonNegative("the field size");
+  p.ffd = nonNegative("the FFD");
+  if (!(p.ffd > p.phantomThickness)) {
+    in.reject("the FFD (" + number(p.ffd) + " cm) must be greater than the phantom thickness (" +
+              number(p.phantomThickness) + " cm)");
+  }
+  p.histories = nonNegative("the number of histories");
+  p.historiesLine = in.lineNumber;
+  if (!(p.histories > 0.0f))
+    in.reject("the number of histories must be positive");
+  p.resultFileName =
+      withoutTrailingBlanks(textColumns(in.take("the result file name"), 1, TextWidth));
+  return p;
+}
+
+void buildCumulativeTable(ScatterTable& t) {
+  t.scatterMax = t.scatterFunction[ScatterRows];
+  // The starting value cancels below; it only fixes the scale of the running sum.
+  float acc = t.formFactor[1];
+  for (int32_t i = 2; i <= ScatterRows; ++i) {
+    // Weight of the interval: dx F(x)^2 x, the form factor squared times the phase space.
+    acc = static_cast<float>(static_cast<double>(acc) + (static_cast<double>(t.x[i]) - t.x[i - 1]) *
+                                                            t.formFactor[i] * t.formFactor[i] *
+                                                            t.x[i]);
+    t.cumulative[i] = acc;
+  }
+  t.cumulative[1] = t.cumulative[2];
+  const float offset = t.cumulative[1];
+  float top = 0.0f;
+  for (int32_t i = 1; i <= ScatterRows; ++i) {
+    t.cumulative[i] = static_cast<float>(static_cast<double>(t.cumulative[i]) - offset);
+    if (t.cumulative[i] > top)
+      top = t.cumulative[i];
+  }
+  for (int32_t i = 1; i <= ScatterRows; ++i) {
+    t.cumulative[i] = static_cast<float>(static_cast<double>(t.cumulative[i]) / top);
+  }
+  t.cumulativeTop = t.cumulative[ScatterRows];
+}
+
+void normaliseSpectrum(SpectrumTable& t) {
+  float sum = 0.0f;
+  for (int32_t i = 1; i <= SpectrumBins; ++i) {
+    sum = static_cast<float>(static_cast<double>(t.weight[i]) + sum);
+  }
+  t.binLimit = 0;
+  // A sum that is zero or overflowed leaves nothing to normalise: bin limit 0 marks it.
+  if (!(sum > 0.0f) || !std::isfinite(sum))
+    return;
+  for (int32_t i = 1; i <= SpectrumBins; ++i) {
+    t.weight[i] = static_cast<float>(static_cast<double>(t.weight[i]) / sum);
+  }
+  t.weight[SpectrumBins + 1] = 0.0f;
+  int32_t i = SpectrumBins;
+  while (i >= 1 && t.weight[i] == 0.0f)
+    --i;
+  t.binLimit = i >= 1 ? i + 1 : 0;
+}
+
+int32_t binPhotonCount(const SpectrumTable& spectrum, float histories, int32_t ib) {
+  return static_cast<int32_t>(static_cast<double>(spectrum.weight[ib]) * histories);
+}
+
+float highestPhotonEnergy(const SpectrumTable& spectrum) {
+  return static_cast<float>((spectrum.binLimit - 1) * static_cast<double>(BinWidthKeV));
+}
+
+void checkMaterialCoversSpectrum(const MaterialTable& m, const SpectrumTable& spectrum,
+                                 const std::string& materialFile) {
+  // Photons below the 5 keV cut-off never look up the material.
+  constexpr float lowestTracked = 5.0f;
+  const float highest = highestPhotonEnergy(spectrum);
+  if (highest < lowestTracked)
+    return;
+  const int32_t lastLine = m.firstRowLine + m.rowCount - 1;
+  if (!(m.energy[m.rowCount] > highest)) {
+    throw InputError(materialFile, lastLine,
+                     "the last energy (" + number(m.energy[m.rowCount]) +
+                         " keV) must lie above the highest photon energy of the spectrum (" +
+                         number(highest) + " keV)");
+  }
+  const int32_t first = upperMaterialRow(m, lowestTracked) - 1;
+  const int32_t last = upperMaterialRow(m, highest);
+  if (!(m.energy[first] > 0.0f)) {
+    throw InputError(materialFile, m.firstRowLine + first - 1, "the energy must be positive");
+  }
+  // Below row 1's energy the first two rows bracket the interpolation; they must differ.
+  if (first == 1 && !(m.energy[2] > m.energy[1])) {
+    throw InputError(
+        materialFile, m.firstRowLine + 1,
+        "rows 1 and 2 carry the same energy but must bracket " + number(lowestTracked) + " keV");
+  }
+  for (int32_t i = first; i <= last; ++i) {
+    if (!(m.coherent[i] > 0.0f && m.incoherent[i] > 0.0f && m.photoelectric[i] > 0.0f)) {
+      throw InputError(materialFile, m.firstRowLine + i - 1,
+                       "the coefficients of the rows used (" + number(m.energy[first]) + " to " +
+                           number(m.energy[last]) + " keV) must be positive");
+    }
+  }
+}
+
+void checkHistories(const SpectrumTable& spectrum, const RunParameters& parameters,
+                    const std::string& parametersFile) {
+  // A bin count is a 32-bit integer: its product must stay below 2^31.
+  constexpr double countLimit = 2147483648.0;
+  for (int32_t ib = 2; ib <= spectrum.binLimit; ++ib) {
+    if (!(static_cast<double>(spectrum.weight[ib]) * parameters.histories < countLimit)) {
+      throw InputError(parametersFile, parameters.historiesLine,
+                       "the number of histories is too large: the photon count of bin " +
+                           std::to_string(ib) + " would exceed 2147483647");
+    }
+  }
+}
+
+InputData loadInputData() {
+  InputData data;
+  data.material = loadMaterialTable("Water.mix");
+  data.scatter = loadScatterTable("Water.xfs");
+  data.lead = loadLeadTable("PbMus.dat");
+  data.spectrum = loadSpectrumTable("B_FLUEN.dat");
+  data.parameters = loadRunParameters("Phantom.dat");
+  checkMaterialCoversSpectrum(data.material, data.spectrum, "Water.mix");
+  checkHistories(data.spectrum, data.parameters, "Phantom.dat");
+  return data;
+}
+
+}  // namespace phantomrun

@@ -1,0 +1,117 @@
+// The five input files of a run and the tables derived from them right after loading: the
+// phantom material (Water.mix), water's scattering data (Water.xfs), lead's attenuation
+// (PbMus.dat), the source spectrum (B_FLUEN.dat) and the run parameters (Phantom.dat).
+//
+// Every loader rejects data the transport could not use safely with an InputError naming the
+// file, the line and the problem, so that no table search can run off its table later.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace phantomrun {
+
+// The material table holds at most 80 energy rows.
+constexpr int32_t MaxMaterialRows = 80;
+// Water.xfs tabulates F(x) and S(x) at 45 momentum transfers.
+constexpr int32_t ScatterRows = 45;
+// The energy grid shared with the spectrum calculator: bin i stands for 0.5 i keV.
+constexpr int32_t SpectrumBins = 300;
+constexpr float BinWidthKeV = 0.5f;
+// Columns kept of every text line (material name, spectrum headers, result file name).
+constexpr int TextWidth = 30;
+// Above this momentum transfer (per Angstrom) the incoherent scattering function is taken as
+// saturated; the scatter table must reach beyond it.
+constexpr float ScatterFunctionLimit = 10.0f;
+
+// Material files give energies in MeV; the simulator works in keV.
+constexpr double KeVPerMeV = 1000.0;
+
+struct InputError : std::runtime_error {
+  InputError(const std::string& file, int line, const std::string& problem);
+  // line 0: the problem concerns the file as a whole.
+  std::string file;
+  int line;
+};
+
+struct MaterialTable {
+  std::string name;          // columns 1-30 of line 1, kept but not used
+  float density = 0.0f;      // g/cm3
+  int32_t rowCount = 0;      // N, 1..80
+  int32_t firstRowLine = 0;  // line number of row 1 in the file, for error reports
+  // Rows 1..N, element 0 unused: energy in keV, the three mass attenuation coefficients in cm2/g.
+  std::array<float, MaxMaterialRows + 1> energy{};
+  std::array<float, MaxMaterialRows + 1> coherent{};
+  std::array<float, MaxMaterialRows + 1> incoherent{};
+  std::array<float, MaxMaterialRows + 1> photoelectric{};
+};
+
+struct ScatterTable {
+  // Rows 1..45, element 0 unused.
+  std::array<float, ScatterRows + 1> x{};                // sin(theta/2)/lambda, per Angstrom
+  std::array<float, ScatterRows + 1> formFactor{};       // coherent form factor F(x)
+  std::array<float, ScatterRows + 1> scatterFunction{};  // incoherent scattering function S(x)
+  float scatterMax = 0.0f;                          // S at the last row, the largest value of S
+  std::array<float, ScatterRows + 1> cumulative{};  // normalised cumulative distribution
+  float cumulativeTop = 0.0f;                       // cumulative[45]
+};
+
+struct LeadTable {
+  std::array<float, SpectrumBins + 1> lead{};  // 1/cm at bin energy 0.5 i keV, element 0 unused
+};
+
+struct SpectrumTable {
+  std::array<std::string, 10> header;  // lines 1..9, 30 bytes each, element 0 unused
+  // Bins 1..300 normalised to sum 1; element 301 stays 0 for a bin limit of 301.
+  std::array<float, SpectrumBins + 2> weight{};
+  int32_t binLimit = 0;  // one past the last non-zero bin
+};
+
+struct RunParameters {
+  float leadThickness = 0.0f;     // mm
+  float phantomThickness = 0.0f;  // cm, also the depth of the film plane
+  float fieldSize = 0.0f;         // cm, at the film plane
+  float ffd = 0.0f;               // focus-to-film distance, cm
+  float histories = 0.0f;         // photons, shared out over the bins
+  std::string resultFileName;     // without trailing blanks; may be empty
+  int32_t historiesLine = 0;      // line number of the histories value, for error reports
+};
+
+struct InputData {
+  MaterialTable material;
+  ScatterTable scatter;
+  LeadTable lead;
+  SpectrumTable spectrum;
+  RunParameters parameters;
+};
+
+// The loaders, each reading one file by name.
+MaterialTable loadMaterialTable(const std::string& fileName);
+ScatterTable loadScatterTable(const std::string& fileName);
+LeadTable loadLeadTable(const std::string& fileName);
+SpectrumTable loadSpectrumTable(const std::string& fileName);
+RunParameters loadRunParameters(const std::string& fileName);
+
+// Derived tables, applied by the loaders right after reading.
+void buildCumulativeTable(ScatterTable& table);
+void normaliseSpectrum(SpectrumTable& table);
+
+// Number of histories of bin ib: its weight times the histories, truncated toward zero.
+int32_t binPhotonCount(const SpectrumTable& spectrum, float histories, int32_t ib);
+
+// Highest photon energy the run simulates, 0.5 (NB - 1) keV.
+float highestPhotonEnergy(const SpectrumTable& spectrum);
+
+// Checks across files: the material table must enclose every simulated energy with positive
+// coefficients, and every bin's photon count must fit a 32-bit integer.
+void checkMaterialCoversSpectrum(const MaterialTable& material, const SpectrumTable& spectrum,
+                                 const std::string& materialFile);
+void checkHistories(const SpectrumTable& spectrum, const RunParameters& parameters,
+                    const std::string& parametersFile);
+
+// The five files from the working directory, in their fixed order, with the checks.
+InputData loadInputData();
+
+}  // namespace phantomrun

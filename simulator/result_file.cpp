@@ -1,0 +1,157 @@
+#include "result_file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace phantomrun {
+
+namespace {
+
+// Enough digits to write any single-precision value exactly, so that the rounding below works
+// on the true decimal expansion and not on an already rounded one.
+constexpr int ExactDigits = 160;
+
+// Adds one unit in the last place of a digit string; returns true when it carried out of the
+// first digit (all nines).
+bool incrementDigits(std::string& digits) {
+  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+    if (*it != '9') {
+      ++*it;
+      return false;
+    }
+    *it = '0';
+  }
+  return true;
+}
+
+std::string inField(const std::string& text, int width) {
+  if (static_cast<int>(text.size()) > width)
+    return std::string(static_cast<std::size_t>(width), '*');
+  return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
+}
+
+const char* const LineEnd = "\r\n";
+
+}  // namespace
+
+std::string fixedField(float value, int width, int decimals) {
+  if (!std::isfinite(value))
+    return std::string(static_cast<std::size_t>(width), '*');
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer, "%.*f", ExactDigits, std::fabs(static_cast<double>(value)));
+  const std::string exact = buffer;
+  const std::size_t point = exact.find('.');
+  std::string integer = exact.substr(0, point);
+  std::string fraction = exact.substr(point + 1, static_cast<std::size_t>(decimals));
+  if (exact[point + 1 + static_cast<std::size_t>(decimals)] >= '5') {
+    if (incrementDigits(fraction) && incrementDigits(integer))
+      integer.insert(integer.begin(), '1');
+  }
+  if (integer == "0")
+    integer.clear();
+  std::string text;
+  if (value < 0.0f)
+    text += '-';
+  text += integer;
+  text += '.';
+  text += fraction;
+  return inField(text, width);
+}
+
+std::string exponentField(float value, int width, int mantissaDigits) {
+  if (!std::isfinite(value))
+    return std::string(static_cast<std::size_t>(width), '*');
+  const auto digitCount = static_cast<std::size_t>(mantissaDigits);
+  std::string mantissa(digitCount, '0');
+  int exponent = 0;
+  if (value != 0.0f) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, "%.*e", ExactDigits,
+                  std::fabs(static_cast<double>(value)));
+    // buffer: "d.ddd...e+XX"; the value is 0.dddd... x 10^(XX + 1).
+    const std::string exact = buffer;
+    const std::size_t e = exact.find('e');
+    const std::string digits = exact.substr(0, 1) + exact.substr(2, e - 2);
+    exponent = std::atoi(exact.c_str() + e + 1) + 1;
+    mantissa = digits.substr(0, digitCount);
+    if (digits[digitCount] >= '5' && incrementDigits(mantissa)) {
+      mantissa.assign(digitCount, '0');
+      mantissa[0] = '1';
+      ++exponent;
+    }
+  }
+  char exponentText[16];
+  std::snprintf(exponentText, sizeof exponentText, "%c%02d", exponent < 0 ? '-' : '+',
+                std::abs(exponent));
+  std::string text;
+  if (value < 0.0f)
+    text += '-';
+  text += '.';
+  text += mantissa;
+  text += 'E';
+  text += exponentText;
+  return inField(text, width);
+}
+
+std::string resultFileText(const std::array<std::string, 10>& header, const RunParameters& p,
+                           const Tallies& tallies) {
+  std::string text;
+  // 200 film lines of 220 characters per iy group, 200 slice lines of 2200: about 1 MB.
+  text.reserve(1100000);
+  for (int h = 1; h <= 9; ++h) {
+    text += header[h];
+    text += LineEnd;
+  }
+  text += " Pb thickness = " + fixedField(p.leadThickness, 6, 3) + " mm" + LineEnd;
+  text += " Phantom thickness = " + fixedField(p.phantomThickness, 5, 1) + " cm" + LineEnd;
+  text += " Field size = " + fixedField(p.fieldSize, 5, 1) + " cm" + LineEnd;
+  text += " FFD = " + fixedField(p.ffd, 5, 1) + " cm" + LineEnd;
+  text += " History = " + exponentField(p.histories, 8, 1) + " photons" + LineEnd;
+  // Film map: ten lines of 20 cells per row iy.
+  constexpr int cellsPerFilmLine = 20;
+  for (int32_t iy = 1; iy <= FilmBins; ++iy) {
+    for (int32_t first = 1; first <= FilmBins; first += cellsPerFilmLine) {
+      for (int32_t ix = first; ix < first + cellsPerFilmLine; ++ix) {
+        text += exponentField(tallies.film.at(ix, iy), 11, 4);
+      }
+      text += LineEnd;
+    }
+  }
+  for (int32_t kind = PrimaryKind; kind <= ScatteredKind; ++kind) {
+    for (int32_t iz = 1; iz <= DepthBins; ++iz) {
+      for (int32_t ix = 1; ix <= FilmBins; ++ix) {
+        text += exponentField(tallies.slice.at(kind, ix, iz), 11, 4);
+      }
+      text += LineEnd;
+    }
+  }
+  return text;
+}
+
+void writeResultFile(const std::string& fileName, const std::array<std::string, 10>& header,
+                     const RunParameters& parameters, const Tallies& tallies) {
+  const std::string text = resultFileText(header, parameters, tallies);
+  // Same directory as the result, so that the rename cannot cross file systems.
+  const std::string temporary = fileName + "." + std::to_string(getpid()) + ".tmp";
+  const auto fail = [&](const std::string& operation, int error) {
+    std::remove(temporary.c_str());
+    throw std::runtime_error("cannot " + operation + " result file '" + fileName +
+                             "': " + std::strerror(error));
+  };
+  std::FILE* out = std::fopen(temporary.c_str(), "wb");
+  if (out == nullptr)
+    fail("create", errno);
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  const int writeError = errno;
+  if (std::fclose(out) != 0 || !written)
+    fail("write", written ? errno : writeError);
+  if (std::rename(temporary.c_str(), fileName.c_str()) != 0)
+    fail("rename temporary file to", errno);
+}
+
+}  // namespace phantomrun

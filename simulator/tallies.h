@@ -1,0 +1,79 @@
+// The two tallies of a run: the energy reaching the film plane under the phantom and the energy
+// deposited in the thin central slice of the phantom, kept apart for primary and scattered
+// photons. Bins are 0.2 cm wide in every direction (5 per cm).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace phantomrun {
+
+constexpr int32_t FilmBins = 200;   // 40 cm across at 5 bins per cm
+constexpr int32_t DepthBins = 100;  // the slice maps reach 20 cm deep
+constexpr double BinsPerCm = 5.0;
+// The central slice: 0.25 cm on either side of the field centre y = 20 cm, limits included.
+constexpr float SliceLow = 19.75f;
+constexpr float SliceHigh = 20.25f;
+constexpr int32_t PrimaryKind = 1;    // photon not yet scattered
+constexpr int32_t ScatteredKind = 2;  // photon scattered at least once
+
+// Sum of energy (keV) times weight of the photons reaching the film plane, cell [ix][iy].
+struct FilmMap {
+  std::array<float, FilmBins * FilmBins> cells{};
+  float& at(int32_t ix, int32_t iy) { return cells[(ix - 1) * FilmBins + (iy - 1)]; }
+  float at(int32_t ix, int32_t iy) const { return cells[(ix - 1) * FilmBins + (iy - 1)]; }
+};
+
+// Sum of deposited energy (keV) times weight in the central slice, cell [kind][ix][iz].
+struct SliceDose {
+  std::array<float, 2 * FilmBins * DepthBins> cells{};
+  float& at(int32_t kind, int32_t ix, int32_t iz) {
+    return cells[((kind - 1) * FilmBins + (ix - 1)) * DepthBins + (iz - 1)];
+  }
+  float at(int32_t kind, int32_t ix, int32_t iz) const {
+    return cells[((kind - 1) * FilmBins + (ix - 1)) * DepthBins + (iz - 1)];
+  }
+};
+
+struct Tallies {
+  FilmMap film;
+  SliceDose slice;
+};
+
+// Bin of a coordinate: (coordinate x 5, truncated toward zero) + 1, or 0 when that index would
+// lie outside 1..binCount. Truncation toward zero puts -0.1 cm into bin 1 as well; a value that
+// is not a number lies in no bin.
+inline int32_t binIndex(float coordinate, int32_t binCount) {
+  const double scaled = static_cast<double>(coordinate) * BinsPerCm;
+  if (!(scaled > -1.0 && scaled < binCount))
+    return 0;
+  return static_cast<int32_t>(scaled) + 1;
+}
+
+// Adds an amount in double precision and stores the sum back in single precision.
+inline void accumulate(float& cell, float amount) {
+  cell = static_cast<float>(static_cast<double>(cell) + amount);
+}
+
+inline void scoreFilm(Tallies& tallies, float xf, float yf, float amount) {
+  const int32_t ix = binIndex(xf, FilmBins);
+  const int32_t iy = binIndex(yf, FilmBins);
+  if (ix == 0 || iy == 0)
+    return;
+  accumulate(tallies.film.at(ix, iy), amount);
+}
+
+inline void depositInSlice(Tallies& tallies, int32_t kind, float x, float y, float z,
+                           float amount) {
+  if (y < SliceLow || y > SliceHigh)
+    return;
+  const int32_t ix = binIndex(x, FilmBins);
+  if (ix == 0)
+    return;
+  const int32_t iz = binIndex(z, DepthBins);
+  if (iz == 0)
+    return;
+  accumulate(tallies.slice.at(kind, ix, iz), amount);
+}
+
+}  // namespace phantomrun

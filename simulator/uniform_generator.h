@@ -1,0 +1,74 @@
+// UniformGenerator: the simulator's one source of random numbers, an additive lagged Fibonacci
+// generator x(n) = (x(n-24) + x(n-55)) mod 2^14 with a fixed built-in seed, so that two runs on
+// the same input files draw the same sequence and give the same result file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace phantomrun {
+
+// The table holds 14-bit integers, so the generator yields at most 16384 distinct uniforms.
+constexpr int32_t GeneratorModulus = 16384;
+// A uniform is a table entry divided by 16384.1 stored in single precision (16384.099609375):
+// slightly above the modulus so that the largest entry stays below 1.
+constexpr float GeneratorDivisor = 16384.1f;
+// Lags of the recurrence: the table has 55 entries, the short lag is 24.
+constexpr int32_t GeneratorTableSize = 55;
+// Draws discarded after seeding so that the regular start-up pattern of the table is mixed.
+constexpr int32_t GeneratorWarmUp = 3000;
+
+// The uniform that a table entry k (0..16383) yields.
+inline float uniformOfEntry(int32_t k) {
+  return static_cast<float>(static_cast<double>(k) / GeneratorDivisor);
+}
+
+// uniformOfEntry for every entry, filled once at start-up: a load instead of a division per draw.
+std::array<float, GeneratorModulus> makeUniformTable();
+inline const std::array<float, GeneratorModulus> UniformOfEntry = makeUniformTable();
+
+struct UniformGenerator {
+  std::array<int32_t, GeneratorTableSize + 1> table{};  // positions 1..55, element 0 unused
+  int32_t shortCursor = 24;  // entry written 24 draws ago; the one that is added
+  int32_t longCursor = 55;   // entry written 55 draws ago; the one replaced and returned
+  int32_t lastEntry = 0;     // the entry of the latest draw
+
+  // One draw step: the new entry, divided by the divisor, in [0, 1).
+  float next() {
+    int32_t& entry = table[longCursor];
+    entry = (table[shortCursor] + entry) % GeneratorModulus;
+    lastEntry = entry;
+    if (--shortCursor == 0)
+      shortCursor = GeneratorTableSize;
+    if (--longCursor == 0)
+      longCursor = GeneratorTableSize;
+    return UniformOfEntry[entry];
+  }
+};
+
+// Builds the seeded table (table[1] = 3783, table[i] = (2 table[i-1] + i) mod 2^14) and sets the
+// cursors to 24 and 55, without the warm-up.
+void seedTable(UniformGenerator& generator);
+
+// seedTable followed by the warm-up: the state in which every run starts.
+void initialise(UniformGenerator& generator);
+
+// A draw together with the generator entry it came from, so that functions of the drawn uniform
+// can be looked up in tables filled per entry. A source of scripted numbers has no entries
+// (entry -1); the functions are then evaluated directly.
+struct Draw {
+  float value = 0.0f;
+  int32_t entry = -1;
+};
+
+template <class Uniforms>
+inline Draw draw(Uniforms& uniforms) {
+  const float value = uniforms.next();
+  if constexpr (requires { uniforms.lastEntry; }) {
+    return {value, uniforms.lastEntry};
+  } else {
+    return {value, -1};
+  }
+}
+
+}  // namespace phantomrun
