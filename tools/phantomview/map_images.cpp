@@ -57,21 +57,6 @@ QColor toQColor(Rgb c) {
   return QColor(c.r, c.g, c.b);
 }
 
-// Tick values of a colour scale: five even steps on a linear scale, the decades on a
-// logarithmic one.
-std::vector<double> scaleTicks(const ColourScale& scale) {
-  std::vector<double> ticks;
-  if (scale.logarithmic) {
-    for (double e = std::ceil(std::log10(scale.low) - 1e-9);
-         e <= std::floor(std::log10(scale.high) + 1e-9); e += 1.0)
-      ticks.push_back(std::pow(10.0, e));
-  } else {
-    for (int k = 0; k <= 4; ++k)
-      ticks.push_back(scale.low + (scale.high - scale.low) * k / 4.0);
-  }
-  return ticks;
-}
-
 // A step of 1, 2 or 5 times a power of ten giving about `count` intervals over `span`.
 double niceStep(double span, int count) {
   if (!(span > 0.0))
@@ -83,6 +68,23 @@ double niceStep(double span, int count) {
       return m * power;
   }
   return 10.0 * power;
+}
+
+// Tick values of a colour scale: round steps on a linear scale, the decades on a logarithmic
+// one.
+std::vector<double> scaleTicks(const ColourScale& scale) {
+  std::vector<double> ticks;
+  if (scale.logarithmic) {
+    for (double e = std::ceil(std::log10(scale.low) - 1e-9);
+         e <= std::floor(std::log10(scale.high) + 1e-9); e += 1.0)
+      ticks.push_back(std::pow(10.0, e));
+  } else {
+    const double step = niceStep(scale.high - scale.low, 4);
+    for (int k = static_cast<int>(std::ceil(scale.low / step - 1e-9));
+         k * step <= scale.high * (1 + 1e-9); ++k)
+      ticks.push_back(k * step);
+  }
+  return ticks;
 }
 
 void drawColourBar(QPainter& painter, const MapLayout& layout, const ColourScale& scale,

@@ -129,22 +129,21 @@ ResultFormatError::ResultFormatError(int line, const std::string& problem)
 
 ResultData parseResultText(std::string_view text) {
   const std::vector<std::string_view> lines = splitLines(text);
-  if (lines.size() < static_cast<std::size_t>(ResultLineCount)) {
-    const int missing = static_cast<int>(lines.size()) + 1;
-    throw ResultFormatError(missing, "the file ends after " + std::to_string(lines.size()) +
-                                         " lines; a result file has " +
-                                         std::to_string(ResultLineCount));
-  }
-  if (lines.size() > static_cast<std::size_t>(ResultLineCount)) {
-    throw ResultFormatError(ResultLineCount + 1, "unexpected text after the last of the " +
-                                                     std::to_string(ResultLineCount) +
-                                                     " lines of a result file");
-  }
+  // Lines are checked in order, so that a file of another kind is refused at its first line
+  // that does not fit, and a truncated one where it ends.
+  const auto line = [&](int number) {
+    if (number > static_cast<int>(lines.size())) {
+      throw ResultFormatError(number, "the file ends after " + std::to_string(lines.size()) +
+                                          " lines; a result file has " +
+                                          std::to_string(ResultLineCount));
+    }
+    return lines[static_cast<std::size_t>(number - 1)];
+  };
 
   ResultData data;
   for (int h = 0; h < HeaderLineCount; ++h) {
-    requireLength(lines[h], h + 1, HeaderBytes, "a spectrum header text");
-    data.headers[h] = std::string(lines[h]);
+    requireLength(line(h + 1), h + 1, HeaderBytes, "a spectrum header text");
+    data.headers[h] = std::string(line(h + 1));
   }
 
   std::array<double*, 5> targets = {&data.leadThicknessMm, &data.phantomThicknessCm,
@@ -152,18 +151,18 @@ ResultData parseResultText(std::string_view text) {
   for (std::size_t p = 0; p < ParameterLines.size(); ++p) {
     const ParameterLine& form = ParameterLines[p];
     const int lineNumber = HeaderLineCount + 1 + static_cast<int>(p);
-    const std::string_view line = lines[lineNumber - 1];
+    const std::string_view content = line(lineNumber);
     const std::string_view prefix = form.prefix;
     const std::string_view suffix = form.suffix;
     const std::string expected =
         "'" + std::string(prefix) + std::string(form.width, '#') + std::string(suffix) + "'";
-    if (line.size() != prefix.size() + form.width + suffix.size() || !line.starts_with(prefix) ||
-        !line.ends_with(suffix)) {
+    if (content.size() != prefix.size() + form.width + suffix.size() ||
+        !content.starts_with(prefix) || !content.ends_with(suffix)) {
       throw ResultFormatError(lineNumber, "expected a run parameter line of the form " + expected +
-                                              ", found '" + std::string(line) + "'");
+                                              ", found '" + std::string(content) + "'");
     }
-    const std::string problem =
-        parseField(line.substr(prefix.size(), form.width), form.digits, form.exponent, *targets[p]);
+    const std::string problem = parseField(content.substr(prefix.size(), form.width), form.digits,
+                                           form.exponent, *targets[p]);
     if (!problem.empty())
       throw ResultFormatError(lineNumber, problem);
   }
@@ -176,15 +175,22 @@ ResultData parseResultText(std::string_view text) {
   for (int iy = 1; iy <= FilmBins; ++iy) {
     for (int m = 0; m < FilmBins / FilmCellsPerLine; ++m) {
       const int lineNumber = FirstFilmLine + (iy - 1) * (FilmBins / FilmCellsPerLine) + m;
-      readTallyLine(lines[lineNumber - 1], lineNumber, FilmCellsPerLine,
+      readTallyLine(line(lineNumber), lineNumber, FilmCellsPerLine,
                     &data.filmAt(m * FilmCellsPerLine + 1, iy));
     }
   }
   for (int iz = 1; iz <= DepthBins; ++iz) {
-    readTallyLine(lines[FirstPrimaryLine + iz - 2], FirstPrimaryLine + iz - 1, FilmBins,
+    readTallyLine(line(FirstPrimaryLine + iz - 1), FirstPrimaryLine + iz - 1, FilmBins,
                   &data.sliceAt(PrimaryKind, 1, iz));
-    readTallyLine(lines[FirstScatteredLine + iz - 2], FirstScatteredLine + iz - 1, FilmBins,
+  }
+  for (int iz = 1; iz <= DepthBins; ++iz) {
+    readTallyLine(line(FirstScatteredLine + iz - 1), FirstScatteredLine + iz - 1, FilmBins,
                   &data.sliceAt(ScatteredKind, 1, iz));
+  }
+  if (lines.size() > static_cast<std::size_t>(ResultLineCount)) {
+    throw ResultFormatError(ResultLineCount + 1, "unexpected text after the last of the " +
+                                                     std::to_string(ResultLineCount) +
+                                                     " lines of a result file");
   }
   return data;
 }

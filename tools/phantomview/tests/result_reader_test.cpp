@@ -119,9 +119,11 @@ TEST(ResultReader, RefusesTextThatIsNotAResultFileNamingTheLine) {
   const std::size_t lastLine = good.rfind('\n', good.size() - 3) + 1;
   const std::vector<BadFile> cases = {
       {"empty file", [](const std::string&) { return std::string(); }, 1, "ends after 0 lines"},
-      {"spectrum exchange file",
-       [](const std::string&) { return std::string("  80kV\r\n 12.0\r\n 3\r\n"); }, 4,
-       "ends after 3 lines"},
+      {"spectrum exchange file: nine headers, then bins",
+       [](const std::string& t) {
+         return t.substr(0, 9 * 32) + "0000.5  0.00000\r\n0001.0  0.00000\r\n";
+       },
+       10, "run parameter line of the form ' Pb thickness = ######"},
       {"last line missing", [&](const std::string& t) { return t.substr(0, lastLine); },
        ResultLineCount, "ends after 2213 lines"},
       {"cut inside the last line",
