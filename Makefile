@@ -6,7 +6,7 @@ SAN_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run bench data test-sanitize clean format
+.PHONY: all deps configure build test run demo bench data test-sanitize clean format
 
 all: build
 
@@ -25,6 +25,10 @@ test: build
 # The main job: the headless spectrum pipeline on the shipped data, in work/.
 run: build
 	@./tools/run-main.sh $(BUILD_DIR)
+
+# The worked example: fluencalc, phantomrun and phantomview on the shipped data, in work/.
+demo: build
+	@./tools/run-demo.sh $(BUILD_DIR)
 
 bench: build
 	@./tools/run-bench.sh $(BUILD_DIR)

@@ -4,13 +4,7 @@
 set -euo pipefail
 build_dir=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
-mkdir -p "$root/work"
-for f in "$root"/data/*; do
-  case "$(basename "$f")" in
-    README.md|CMakeLists.txt) continue ;;
-  esac
-  [ -f "$f" ] && cp -n "$f" "$root/work/"
-done
+"$root/tools/seed-work.sh"
 cd "$root/work"
 "$root/$build_dir/bin/fluencalc"
 echo "Wrote $root/work/B_FLUEN.dat"

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Seeds the working folder work/ from data/: every shipped data file is copied unless a file of
+# that name is already there, so that files the user has edited in work/ are kept.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+mkdir -p "$root/work"
+for f in "$root"/data/*; do
+  case "$(basename "$f")" in
+    README.md|CMakeLists.txt) continue ;;
+  esac
+  [ -f "$f" ] && cp -n "$f" "$root/work/"
+done
