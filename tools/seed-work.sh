@@ -5,8 +5,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$root/work"
 for f in "$root"/data/*; do
-  case "$(basename "$f")" in
-    README.md|CMakeLists.txt) continue ;;
+  name=$(basename "$f")
+  case "$name" in
+    README.md | CMakeLists.txt) continue ;;
   esac
-  [ -f "$f" ] && cp -n "$f" "$root/work/"
+  if [ -f "$f" ] && [ ! -e "$root/work/$name" ]; then
+    cp "$f" "$root/work/$name"
+  fi
 done
