@@ -1,9 +1,9 @@
 #include "engine/number_format.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <vector>
+#include <system_error>
 
 namespace engine {
 
@@ -53,13 +53,14 @@ std::string FormatNumber(double value, std::string_view pattern) {
     min_fraction += (c == '0');
   }
 
-  // printf rounds the exact binary value to the requested decimals.
-  const int size = std::snprintf(nullptr, 0, "%.*f", max_fraction, std::fabs(value));
-  if (size <= 0)
+  // The exact binary value rounded to the requested decimals, always with "." whatever the
+  // process locale (a window toolkit sets the locale from the user's environment).
+  char buffer[400];  // the largest double has 309 integer digits
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                       std::chars_format::fixed, max_fraction);
+  if (ec != std::errc())
     return std::string(pattern);
-  std::vector<char> buffer(static_cast<std::size_t>(size) + 1);
-  std::snprintf(buffer.data(), buffer.size(), "%.*f", max_fraction, std::fabs(value));
-  const std::string digits(buffer.data(), static_cast<std::size_t>(size));
+  const std::string digits(buffer, end);
 
   const std::size_t dot = digits.find('.');
   std::string integer_digits = digits.substr(0, dot);
@@ -93,8 +94,11 @@ std::string NumberToText(double value) {
 
   // "d.dddddddddddddde+XX": the 15 significant digits and the decimal exponent.
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
-  const std::string scientific(buffer);
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                       std::chars_format::scientific, 14);
+  if (ec != std::errc())
+    return "0";
+  const std::string scientific(buffer, end);
   const std::size_t e_pos = scientific.find('e');
   std::string digits = scientific.substr(0, 1) + scientific.substr(2, e_pos - 2);
   const int exponent = std::atoi(scientific.c_str() + e_pos + 1);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/tests/decimal_comma_locale.h"
+
 namespace engine {
 namespace {
 
@@ -38,6 +40,15 @@ TEST(FormatNumber, PatternsInUse) {
   for (const auto& c : cases) {
     EXPECT_EQ(FormatNumber(c.value, c.pattern), c.text) << c.value << " with '" << c.pattern << "'";
   }
+}
+
+TEST(FormatNumber, DecimalPointIsAFullStopWhateverTheLocale) {
+  testing::RestoreNumericLocale restore;
+  if (!testing::UseDecimalCommaLocale())
+    GTEST_SKIP() << "no locale with a decimal comma can be made here";
+  EXPECT_EQ(FormatNumber(0.012344, kPatternExchangeValue), "  0.01234");
+  EXPECT_EQ(FormatNumber(-0.12, kPatternMatchedFiltration), "-0.120");
+  EXPECT_EQ(NumberToText(12.5), "12.5");
 }
 
 TEST(NumberToText, FifteenSignificantDigitsInPlainDecimal) {

@@ -1,6 +1,8 @@
 // Reading numbers from box texts and data items.
 #include "engine/text_number.h"
 
+#include "engine/tests/decimal_comma_locale.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -29,16 +31,14 @@ TEST(TextToNumber, ReadsTheNumberAtTheStart) {
 }
 
 TEST(TextToNumber, DecimalPointIsAFullStopWhateverTheLocale) {
-  // A locale with a decimal comma, where installed; the C locale otherwise.
-  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string saved = previous ? previous : "C";
-  std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  testing::RestoreNumericLocale restore;
+  if (!testing::UseDecimalCommaLocale())
+    GTEST_SKIP() << "no locale with a decimal comma can be made here";
   EXPECT_EQ(TextToNumber("2.5"), 2.5);
   EXPECT_EQ(TextToNumber("2,5"), 2.0);
   double value = 0.0;
   EXPECT_TRUE(ParseDataNumber("1.250E-01", value));
   EXPECT_EQ(value, 0.125);
-  std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(ParseDataNumber, AcceptsOnlyWholeFiniteNumbers) {
