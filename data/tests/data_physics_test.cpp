@@ -1,0 +1,193 @@
+// Spot checks of the shipped coefficients against published reference tables.
+//
+// REFERENCE VALUES FOR CHECKING ONLY. The numbers below are copied from the published NIST
+// tables of X-ray mass attenuation coefficients and mass energy-absorption coefficients
+// (J. H. Hubbell and S. M. Seltzer, NISTIR 5632) and from published K and L absorption edge
+// energies. They are independent of the generator and never used to make the data files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "data/tests/data_layout.h"
+
+namespace datafiles {
+namespace {
+
+struct Reference {
+  double energyKeV;
+  double value;  // mu/rho or mu_en/rho, cm^2/g
+};
+
+// NIST mass attenuation coefficients mu/rho (cm^2/g), reference values.
+const std::vector<Reference> kNistWater = {{10, 5.329},   {15, 1.673},  {20, 0.8096}, {30, 0.3756},
+                                           {40, 0.2683},  {50, 0.2269}, {60, 0.2059}, {80, 0.1837},
+                                           {100, 0.1707}, {150, 0.1505}};
+const std::vector<Reference> kNistAluminium = {
+    {10, 26.23},  {15, 7.955},  {20, 3.441},  {30, 1.128},   {40, 0.5685},
+    {50, 0.3681}, {60, 0.2778}, {80, 0.2018}, {100, 0.1704}, {150, 0.1378}};
+const std::vector<Reference> kNistCopper = {{10, 215.9},   {15, 74.05},  {20, 33.79}, {30, 10.92},
+                                            {40, 4.862},   {50, 2.613},  {60, 1.593}, {80, 0.7630},
+                                            {100, 0.4584}, {150, 0.2217}};
+const std::vector<Reference> kNistTungsten = {{10, 96.91}, {20, 65.73},  {30, 22.73},
+                                              {40, 10.67}, {50, 5.949},  {60, 3.713},
+                                              {80, 7.810}, {100, 4.438}, {150, 1.581}};
+const std::vector<Reference> kNistLead = {{10, 130.6},  {15, 111.6}, {20, 86.36}, {30, 30.32},
+                                          {40, 14.36},  {50, 8.041}, {60, 5.021}, {80, 2.419},
+                                          {100, 5.549}, {150, 2.014}};
+// Lead just below and just above its K edge (88.0045 keV), reference values.
+constexpr double kNistLeadBelowK = 1.910;
+constexpr double kNistLeadAboveK = 7.683;
+// NIST mass energy-absorption coefficients mu_en/rho of dry air (cm^2/g), reference values.
+const std::vector<Reference> kNistAirEnergyAbsorption = {
+    {10, 4.742},   {15, 1.334},   {20, 0.5389},  {30, 0.1537},   {40, 0.06833},
+    {50, 0.04098}, {60, 0.03041}, {80, 0.02407}, {100, 0.02325}, {150, 0.02496}};
+// Densities the NIST tables quote (g/cm^3), reference values.
+constexpr double kNistDensityAluminium = 2.699;
+constexpr double kNistDensityCopper = 8.96;
+constexpr double kNistDensityTungsten = 19.3;
+constexpr double kNistDensityLead = 11.35;
+
+// Tolerances: the grid files hold the database value at the grid energy itself, so only the
+// database difference counts (1 %); the material files are interpolated log-log between rows
+// 30 per decade apart, which adds at most 0.2 % at these energies; the derived air coefficient
+// is held to 2 %.
+constexpr double kGridTolerance = 0.01;
+constexpr double kMaterialTolerance = 0.01;
+constexpr double kAirTolerance = 0.02;
+
+int Bin(double energyKeV) {
+  return static_cast<int>(std::lround(energyKeV / kGridStepKeV));
+}
+
+void ExpectRelativelyNear(double actual, double expected, double tolerance,
+                          const std::string& what) {
+  EXPECT_NEAR(actual / expected, 1.0, tolerance)
+      << what << ": " << actual << " vs reference " << expected;
+}
+
+TEST(AttenuationTable, LinearCoefficientsMatchNist) {
+  std::vector<std::string> problems;
+  const AttenuationTable table = ReadMusKv(problems);
+  ASSERT_TRUE(problems.empty());
+  struct Case {
+    const char* name;
+    const std::vector<double>& column;
+    const std::vector<Reference>& reference;
+    double density;
+  };
+  const Case cases[] = {{"tungsten", table.tungsten, kNistTungsten, kNistDensityTungsten},
+                        {"aluminium", table.aluminum, kNistAluminium, kNistDensityAluminium},
+                        {"copper", table.copper, kNistCopper, kNistDensityCopper}};
+  for (const Case& c : cases) {
+    for (const Reference& r : c.reference) {
+      ExpectRelativelyNear(c.column[Bin(r.energyKeV)], r.value * c.density, kGridTolerance,
+                           std::string(c.name) + " at " + std::to_string(r.energyKeV) + " keV");
+    }
+  }
+}
+
+TEST(AttenuationTable, AirEnergyAbsorptionMatchesNistWithin2Percent) {
+  std::vector<std::string> problems;
+  const AttenuationTable table = ReadMusKv(problems);
+  ASSERT_TRUE(problems.empty());
+  for (const Reference& r : kNistAirEnergyAbsorption) {
+    ExpectRelativelyNear(table.airEnergy[Bin(r.energyKeV)], r.value, kAirTolerance,
+                         "air mu_en/rho at " + std::to_string(r.energyKeV) + " keV");
+  }
+}
+
+TEST(LeadTable, MatchesNistOnBothSidesOfTheKEdge) {
+  std::vector<std::string> problems;
+  const std::vector<double> lead = ReadPbMus(problems);
+  ASSERT_TRUE(problems.empty());
+  for (const Reference& r : kNistLead) {
+    ExpectRelativelyNear(lead[Bin(r.energyKeV)], r.value * kNistDensityLead, kGridTolerance,
+                         "lead at " + std::to_string(r.energyKeV) + " keV");
+  }
+  // 88.0 keV lies just below the K edge, 88.5 keV above it.
+  ExpectRelativelyNear(lead[Bin(88.0)], kNistLeadBelowK * kNistDensityLead, kGridTolerance,
+                       "lead at 88.0 keV");
+  EXPECT_GT(lead[Bin(88.5)], 3.5 * lead[Bin(88.0)]);
+}
+
+TEST(MaterialFiles, TotalsMatchNist) {
+  struct Case {
+    const char* file;
+    const std::vector<Reference>& reference;
+  };
+  const Case cases[] = {
+      {"Water.mix", kNistWater}, {"Al.ele", kNistAluminium}, {"Pb.ele", kNistLead}};
+  for (const Case& c : cases) {
+    std::vector<std::string> problems;
+    const MaterialTable table = ReadMaterial(c.file, problems);
+    ASSERT_TRUE(problems.empty()) << c.file;
+    for (const Reference& r : c.reference) {
+      ExpectRelativelyNear(InterpolateTotal(table, r.energyKeV / 1000.0), r.value,
+                           kMaterialTolerance,
+                           std::string(c.file) + " at " + std::to_string(r.energyKeV) + " keV");
+    }
+  }
+}
+
+// The published edge energies and the number of edges between 1 and 150 keV each material
+// must show (K, L1-L3, M1-M5 for the heavy elements). The printed energy of an edge pair is
+// the database's edge rounded up to four digits.
+TEST(MaterialFiles, EdgesSitWhereTheTablesPutThem) {
+  struct Case {
+    const char* file;
+    std::vector<double> edgesKeV;  // published edge energies that must appear
+    size_t edgeCount;
+  };
+  const Case cases[] = {
+      {"Pb.ele", {13.0352, 15.2000, 15.8608, 88.0045}, 9},
+      {"W.ele", {10.2068, 11.5440, 12.0998, 69.5250}, 9},
+      {"Gd.ele", {7.2428, 7.9303, 8.3756, 50.2391}, 9},
+      {"Cu.ele", {1.0961, 8.9789}, 2},
+      {"Mo.ele", {2.5202, 2.6251, 2.8655, 19.9995}, 4},
+      {"Al.ele", {1.5596}, 1},
+      {"Air.mix", {3.2059}, 1},  // argon K: air's photoabsorption rises by about 11 %
+      {"Water.mix", {}, 0},
+      {"Be.ele", {}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> problems;
+    const MaterialTable table = ReadMaterial(c.file, problems);
+    ASSERT_TRUE(problems.empty()) << c.file;
+    const std::vector<size_t> pairs = EdgePairs(table);
+    EXPECT_EQ(pairs.size(), c.edgeCount) << c.file;
+    for (size_t r : pairs) {  // an element's own edges jump by 4 % (M1) to 11 times (Al K)
+      EXPECT_GT(table.rows[r + 1].photoelectric, 1.03 * table.rows[r].photoelectric)
+          << c.file << " at " << table.rows[r].energyMeV * 1000.0 << " keV";
+    }
+    for (double edge : c.edgesKeV) {
+      bool found = false;
+      for (size_t r : pairs) {
+        found = found || std::fabs(table.rows[r].energyMeV * 1000.0 - edge) <= 0.001 * edge;
+      }
+      EXPECT_TRUE(found) << c.file << ": no edge pair at " << edge << " keV";
+    }
+  }
+  // Lead's K edge pair against the published values on either side.
+  std::vector<std::string> problems;
+  const MaterialTable lead = ReadMaterial("Pb.ele", problems);
+  const size_t k = EdgePairs(lead).back();
+  ExpectRelativelyNear(lead.rows[k].Total(), kNistLeadBelowK, kGridTolerance, "below Pb K");
+  ExpectRelativelyNear(lead.rows[k + 1].Total(), kNistLeadAboveK, kGridTolerance, "above Pb K");
+}
+
+// Water's form factor starts at the molecule's electron count and its incoherent scattering
+// function ends there: at x = 0 all 10 electrons scatter coherently, at large x incoherently.
+TEST(ScatterFile, WaterFormFactorAndScatteringFunctionLimits) {
+  std::vector<std::string> problems;
+  const ScatterTable t = ReadWaterXfs(problems);
+  ASSERT_TRUE(problems.empty());
+  EXPECT_NEAR(t.formFactor.front(), std::sqrt(2.0 * 1.0 * 1.0 + 8.0 * 8.0), 1e-5);
+  EXPECT_EQ(t.scatterFunction.front(), 0.0);
+  EXPECT_NEAR(t.scatterFunction.back(), 10.0, 0.01);
+  EXPECT_LT(t.formFactor.back(), 0.01);
+}
+
+}  // namespace
+}  // namespace datafiles
