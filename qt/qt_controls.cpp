@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -101,6 +102,35 @@ void CentreOnScreen(QWidget* window) {
   const QRect available = screen->availableGeometry();
   window->move(available.center() - QPoint(window->width() / 2, window->height() / 2));
 }
+
+// A frame as designed: its own background, an etched border and the caption on the border's
+// top line. Qt's styles tint a group box's inside, which would set the options standing on it
+// apart from the frame.
+class FrameBox final : public QGroupBox {
+ public:
+  FrameBox(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {
+    QPainter painter(this);
+    const QColor background = palette().color(QPalette::Window);
+    painter.fillRect(rect(), background);
+    const QFontMetrics metrics(font());
+    const int borderTop = title().isEmpty() ? 0 : metrics.height() / 2;
+    const QRect border = rect().adjusted(0, borderTop, -2, -2);
+    painter.setPen(QColor(128, 128, 128));
+    painter.drawRect(border);
+    painter.setPen(Qt::white);
+    painter.drawRect(border.translated(1, 1));
+    if (!title().isEmpty()) {
+      // The caption starts 8 pixels in, on a strip of the frame's background.
+      const QRect caption(8, 0, metrics.horizontalAdvance(title()) + 4, metrics.height());
+      painter.fillRect(caption, background);
+      painter.setPen(palette().color(QPalette::WindowText));
+      painter.drawText(caption, Qt::AlignCenter, title());
+    }
+  }
+};
 
 }  // namespace
 
@@ -231,12 +261,13 @@ void QtControls::BuildControl(const ControlLayout& layout) {
       button->setText(caption);
       button->setChecked(layout.Selected);
       button->setAutoFillBackground(true);
+      button->setBackgroundRole(QPalette::Window);  // buttons fill with the button face
       SetPaletteColor(button, QPalette::Window, kLightCyan);
       widget = button;
       break;
     }
     case ControlKind::Frame: {
-      auto* frame = new QGroupBox(caption, container);
+      auto* frame = new FrameBox(caption, container);
       frame->setAutoFillBackground(true);
       SetPaletteColor(frame, QPalette::Window, kLightCyan);
       widget = frame;
