@@ -245,6 +245,10 @@ void MainWindowTest::cursorFollowsTheMouseAndTheArrowKeys() {
   QCOMPARE(s.Text("Text6").toDouble(), energy);
   QTest::keyClick(s.Ui().Find("Text4"), Qt::Key_A);  // any other key: nothing
   QCOMPARE(s.Text("Text6").toDouble(), energy);
+  // The graph ignores the key, which then travels up to the window: still one step.
+  s.Ui().Find("Picture3")->setFocus();
+  QTest::keyClick(s.Ui().Find("Picture3"), Qt::Key_Right);
+  QCOMPARE(s.Text("Text6").toDouble(), energy + 0.5);
   QCOMPARE(graph->Image(), plotted);
 
   // Outside the frame the cursor goes away.
