@@ -6,7 +6,7 @@ SAN_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run demo bench data test-sanitize clean format
+.PHONY: all deps configure build test run demo bench data images test-sanitize clean format
 
 all: build
 
@@ -22,7 +22,7 @@ build: configure
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# The main job: the headless spectrum pipeline on the shipped data, in work/.
+# The main job: the calculator window in work/ (the headless pipeline when there is no display).
 run: build
 	@./tools/run-main.sh $(BUILD_DIR)
 
@@ -35,6 +35,10 @@ bench: build
 
 data:
 	@./tools/make-data.sh
+
+# Pictures of both editions' windows for the README, rendered off screen into docs/images/.
+images: build
+	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bin/fluenview-render docs/images
 
 test-sanitize: deps
 	@cmake -S . -B $(SAN_DIR) -DXRAY_SANITIZE=ON -DXRAY_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev fonts-liberation
+  qt6-base-dev fonts-liberation fonts-ipafont-gothic xvfb xauth
 )
 
 missing=()

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# The main job: seed the working folder work/ from data/ (files already there are kept),
-# then compute the spectrum at the calculator's start-up values with fluencalc.
+# The main job: seed the working folder work/ from data/ (files already there are kept), then
+# open the calculator window fluenview-en there. Without a display the headless pipeline runs
+# instead: fluencalc computes the spectrum at the calculator's start-up values.
 set -euo pipefail
 build_dir=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/seed-work.sh"
 cd "$root/work"
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec "$root/$build_dir/bin/fluenview-en"
+fi
+echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): running the headless pipeline instead."
 "$root/$build_dir/bin/fluencalc"
 echo "Wrote $root/work/B_FLUEN.dat"

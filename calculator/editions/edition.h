@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,62 @@ struct GraphTexts {
   std::array<std::string, 4> QuantitySecond;
 };
 
+// A font by its design name and size in points. Size 0: the window's font.
+struct Font {
+  std::string Name;
+  double Points = 0.0;
+};
+
+// What a control is; the kinds share their looks (panel labels light cyan and bordered, caption
+// labels transparent and sized to their text, command buttons light yellow, ...).
+enum class ControlKind {
+  PanelLabel,     // opaque light cyan, single border, beneath every other control
+  CaptionLabel,   // transparent, sized to its caption
+  FixedLabel,     // transparent, keeps its design size
+  BoxLabel,       // white, single border, centred text, fixed size
+  TextBox,        // one line
+  CommandButton,  // light yellow face
+  OptionButton,   // options of one container exclude each other
+  CheckBox,
+  Frame,       // a container with an optional caption
+  PictureBox,  // drawing surface with its own user scale
+  Line,        // line object lying over a picture's image
+  FileList,    // names of the working directory's files
+};
+
+// Colours as 0xRRGGBB; kDefaultColor leaves the kind's own colour.
+inline constexpr int kDefaultColor = -1;
+
+// The design of one control. Positions and sizes in twips (1/1440 inch; 15 twips are one pixel
+// at 96 dpi), relative to the inner area of the container. A Line gives its two end points
+// (Left, Top) and (Width, Height) instead, in the twips of its picture.
+struct ControlLayout {
+  std::string Control;  // design name, as in Captions
+  ControlKind Kind;
+  std::string Container;  // "Form2", "Form1" or the frame or picture holding it
+  int Left = 0;
+  int Top = 0;
+  int Width = 0;
+  int Height = 0;
+  Font TextFont{};                // Points 0: the window font
+  int ForeColor = kDefaultColor;  // text colour
+  int BackColor = kDefaultColor;  // background colour
+  bool Selected = false;          // option selected at design time
+  bool Visible = true;            // lines: hidden at design time
+  double TwipsPerUnitX = 0.0;     // picture boxes: the user scale
+  double TwipsPerUnitY = 0.0;
+};
+
+// The design of a window: its client area in twips, its font and its tab order (controls that
+// can take the focus, first one focused when the window opens).
+struct WindowLayout {
+  std::string Window;  // "Form2" or "Form1"
+  int ClientWidth = 0;
+  int ClientHeight = 0;
+  Font WindowFont{};
+  std::vector<std::string> TabOrder;
+};
+
 struct Edition {
   const char* Code;  // "en" or "ja"
   engine::ExchangeHeaderLabels Header;
@@ -46,6 +103,11 @@ struct Edition {
   GraphTexts Graph;
   // Unit written after the thickness in the optional filter list (Picture1).
   std::string FilterListUnit;
+
+  // Design of both windows: the windows themselves and every control, containers before the
+  // controls they hold.
+  std::vector<WindowLayout> Windows;
+  std::vector<ControlLayout> Layout;
 };
 
 const Edition& English();
@@ -53,5 +115,10 @@ const Edition& Japanese();
 
 // The caption of a control in an edition; empty when the edition has none.
 std::string CaptionOf(const Edition& edition, const std::string& control);
+// The tooltip of a control; empty when it has none.
+std::string TooltipOf(const Edition& edition, const std::string& control);
+// The design of a control or a window; nullptr when the edition has no such control.
+const ControlLayout* LayoutOf(const Edition& edition, const std::string& control);
+const WindowLayout* WindowLayoutOf(const Edition& edition, const std::string& window);
 
 }  // namespace editions

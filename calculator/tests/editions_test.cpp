@@ -41,5 +41,42 @@ TEST(EditionsTest, RunTimeTextsDifferOnlyWhereTheEditionsDo) {
   EXPECT_EQ(ja.Graph.EnergyAxisTitle, en.Graph.EnergyAxisTitle);
 }
 
+// The binding builds the windows from the layout alone: every captioned control and every tab
+// stop must be laid out, and every container must come before the controls it holds.
+TEST(EditionsTest, LayoutHoldsEveryCaptionedControlAndEveryTabStop) {
+  for (const Edition* edition : {&English(), &Japanese()}) {
+    std::set<std::string> laidOut = {"Form2", "Form1"};
+    for (const ControlLayout& c : edition->Layout) {
+      EXPECT_TRUE(laidOut.count(c.Container)) << edition->Code << " " << c.Control;
+      EXPECT_TRUE(laidOut.insert(c.Control).second) << edition->Code << " " << c.Control;
+    }
+    for (const Caption& caption : edition->Captions) {
+      EXPECT_TRUE(laidOut.count(caption.Control)) << edition->Code << " " << caption.Control;
+    }
+    for (const WindowLayout& window : edition->Windows) {
+      for (const std::string& stop : window.TabOrder) {
+        EXPECT_TRUE(laidOut.count(stop)) << edition->Code << " " << stop;
+      }
+    }
+  }
+}
+
+TEST(EditionsTest, JapaneseLayoutIsTheEnglishOneWithItsChanges) {
+  const ControlLayout* enCheck = LayoutOf(English(), "Check2");
+  const ControlLayout* jaCheck = LayoutOf(Japanese(), "Check2");
+  ASSERT_TRUE(enCheck && jaCheck);
+  EXPECT_EQ(enCheck->Width, 1695);
+  EXPECT_EQ(jaCheck->Width, 2535);
+  EXPECT_EQ(jaCheck->TextFont.Name, "HG丸ｺﾞｼｯｸM-PRO");
+  EXPECT_EQ(jaCheck->TextFont.Points, 9.75);
+  EXPECT_EQ(LayoutOf(Japanese(), "Label12"), nullptr);
+  // Unchanged controls keep the English design.
+  EXPECT_EQ(LayoutOf(Japanese(), "Picture3")->Width, LayoutOf(English(), "Picture3")->Width);
+  EXPECT_EQ(WindowLayoutOf(English(), "Form2")->ClientHeight, 9840);
+  EXPECT_EQ(WindowLayoutOf(Japanese(), "Form2")->ClientHeight, 9855);
+  EXPECT_EQ(WindowLayoutOf(Japanese(), "Form2")->TabOrder,
+            WindowLayoutOf(English(), "Form2")->TabOrder);
+}
+
 }  // namespace
 }  // namespace editions

@@ -1,0 +1,134 @@
+// The optional filter dialog on real widgets with the shipped material files: opening with its
+// file list, the two warnings, preview, Enter from the thickness box to OK and OK by Enter,
+// three filters listed in Picture1, Release, and the close control discarding the instance.
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QTest>
+
+#include "qt/tests/session.h"
+
+using fluenview::testing::Session;
+using fluenview::testing::WarningCatcher;
+
+namespace {
+
+// Rows of the filter list with any dark pixel: the list line of slot s lies at y = 20 s - 12
+// units of 16.875 twips, that is 9 + 22.5 (s - 1) pixels.
+bool RowsHaveText(const QImage& image, int fromRow, int toRow) {
+  for (int y = fromRow; y <= toRow; ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (qGray(image.pixel(x, y)) < 128) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+class FilterDialogTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
+  void storesThreeFiltersFromTheMaterialFiles();
+  void closeControlDiscardsTheInstance();
+};
+
+void FilterDialogTest::storesThreeFiltersFromTheMaterialFiles() {
+  Session s(editions::English(), {"Mus-KV.dat", "Al.ele", "Cu.ele", "Water.mix", "Phantom.dat"});
+  s.Start();
+  s.Click("Command4");
+  QWidget* dialog = s.Ui().DialogWindow();
+  QVERIFY(dialog != nullptr && dialog->isVisible());
+  QCOMPARE(dialog->windowTitle(), QStringLiteral("Optional filter"));
+  QCOMPARE(dialog->size(), QSize(369, 171));  // 5535 x 2565 twips
+  auto* files = s.Get<QListWidget>("Form1.File1");
+  QStringList names;
+  for (int i = 0; i < files->count(); ++i) {
+    names << files->item(i)->text();
+  }
+  QCOMPARE(names, (QStringList{"Al.ele", "Cu.ele", "Water.mix"}));
+  QCOMPARE(s.Get<QLabel>("Form1.Label5")->text(), QString());
+  QCOMPARE(s.Text("Form1.Text2"), QString());
+  QCOMPARE(dialog->focusWidget(), files);
+
+  {
+    WarningCatcher catcher;
+    s.Type("Form1.Text2", "1");
+    s.Click("Form1.Command1");  // no file selected
+    files->setCurrentRow(0);    // the user picks Al.ele
+    s.Type("Form1.Text2", "");
+    s.Click("Form1.Command1");  // no thickness
+    QCOMPARE(catcher.Messages, (QStringList{" Select filter ", " Input filter thickness "}));
+    QVERIFY(catcher.AllWarningsWithOneOk);
+  }
+  QCOMPARE(s.State().FilterCount, 0);
+  QCOMPARE(s.Get<QLabel>("Form1.Label5")->text(), QStringLiteral("Aluminium (Al)"));
+
+  // Enter in the empty box does nothing; after "2.5" it moves to OK, and Enter presses OK.
+  auto* thickness = s.Get<QLineEdit>("Form1.Text2");
+  thickness->setFocus();
+  QTest::keyClick(thickness, Qt::Key_Return);
+  QCOMPARE(dialog->focusWidget(), thickness);
+  QTest::keyClicks(thickness, "2.5");
+  QTest::keyClick(thickness, Qt::Key_Return);
+  QCOMPARE(dialog->focusWidget(), s.Ui().Find("Form1.Command1"));
+  QTest::keyClick(s.Ui().Find("Form1.Command1"), Qt::Key_Return);
+  QVERIFY(!dialog->isVisible());
+  QCOMPARE(s.State().FilterCount, 1);
+  QCOMPARE(s.State().FilterName[1], std::string("Aluminium (Al)"));
+  QCOMPARE(s.State().FilterThickness[1], 0.25);
+
+  // Two more: copper, then water; the selection survives the hiding.
+  for (const auto& [row, mm] : {std::pair{1, "0.1"}, std::pair{2, "10"}}) {
+    s.Click("Command4");
+    QCOMPARE(s.Get<QLabel>("Form1.Label5")->text(), QString());
+    files->setCurrentRow(row);
+    s.Type("Form1.Text2", mm);
+    s.Click("Form1.Command1");
+  }
+  QCOMPARE(s.State().FilterCount, 3);
+  QCOMPARE(s.State().FilterName[3], std::string("Water, liquid"));
+  QVERIFY(!s.Get<QPushButton>("Command4")->isEnabled());
+  const QImage list = s.Ui().Picture("Picture1")->Image();
+  QVERIFY(RowsHaveText(list, 9, 20) && RowsHaveText(list, 31, 42) && RowsHaveText(list, 54, 65));
+
+  // The filters act on the next calculation: the aluminium HVL rises with them.
+  s.Click("Command1");
+  const double filtered = s.Text("Text9").toDouble();
+  s.Click("Command5");  // Release
+  QVERIFY(s.Get<QPushButton>("Command4")->isEnabled());
+  QVERIFY(!RowsHaveText(s.Ui().Picture("Picture1")->Image(), 0, 76));
+  s.Click("Command1");
+  QVERIFY(s.Text("Text9").toDouble() < filtered);
+}
+
+void FilterDialogTest::closeControlDiscardsTheInstance() {
+  Session s(editions::Japanese(), {"Mus-KV.dat", "Al.ele"});
+  s.Start();
+  s.Click("Command4");
+  QCOMPARE(s.Ui().DialogWindow()->windowTitle(), QStringLiteral("任意フィルター設定"));
+  QCOMPARE(s.Get<QLabel>("Form1.Label4")->text(), QStringLiteral("材質"));
+  s.Get<QListWidget>("Form1.File1")->setCurrentRow(0);
+  s.Ui().DialogWindow()->close();
+  QVERIFY(s.Ui().DialogWindow() == nullptr);
+  QVERIFY(!s.Ui().Ended());
+  QTest::qWait(1);  // the old instance is deleted by the event loop
+
+  // A new instance with a fresh list and no selection.
+  s.Click("Command4");
+  QVERIFY(s.Ui().DialogWindow()->isVisible());
+  QVERIFY(s.Get<QListWidget>("Form1.File1")->selectedItems().isEmpty());
+  WarningCatcher catcher;
+  s.Type("Form1.Text2", "1");
+  s.Click("Form1.Command1");
+  QCOMPARE(catcher.Messages, QStringList{QStringLiteral("フィルター材質が未選択です。")});
+}
+
+QTEST_MAIN(FilterDialogTest)
+#include "tst_filter_dialog.moc"

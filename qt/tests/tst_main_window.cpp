@@ -1,0 +1,343 @@
+// The main window on real widgets: its design state at start-up in both editions, a
+// calculation through the user's clicks, the matching warning, the cursor under the mouse and
+// the arrow keys seen by key preview, the controls below the client area, the Japanese texts
+// and exchange-file header, and a start-up without the attenuation table.
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyleFactory>
+#include <QTest>
+
+#include "calculator/editions/edition.h"
+#include "qt/fonts.h"
+#include "qt/tests/session.h"
+
+using fluenview::testing::Session;
+using fluenview::testing::WarningCatcher;
+
+namespace {
+
+const editions::Edition* EditionNamed(const QString& code) {
+  return code == QLatin1String("ja") ? &editions::Japanese() : &editions::English();
+}
+
+int CountPixels(const QImage& image, QColor color) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      count += image.pixelColor(x, y) == color ? 1 : 0;
+    }
+  }
+  return count;
+}
+
+// A mouse move over a widget without buttons, as the window system reports it.
+void MoveMouse(QWidget* widget, QPoint at) {
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &move);
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
+
+  void startUpState_data();
+  void startUpState();
+  void englishWindowShowsNoJapaneseText();
+  void calculateWritesTheFileAndFillsTheHvlBoxes();
+  void matchingWarnsWithoutMeasuredHvlThenMatches();
+  void cursorFollowsTheMouseAndTheArrowKeys();
+  void hiddenControlsKeepTheirStates();
+  void japaneseCaptionsAndShiftJisHeader();
+  void missingAttenuationTableEndsTheProgram();
+  void closingTheMainWindowEndsTheProgramWithTheDialogLoaded();
+};
+
+void MainWindowTest::startUpState_data() {
+  QTest::addColumn<QString>("edition");
+  QTest::addColumn<int>("clientHeight");
+  QTest::newRow("en") << "en" << 656;  // 9840 twips
+  QTest::newRow("ja") << "ja" << 657;  // 9855 twips
+}
+
+void MainWindowTest::startUpState() {
+  QFETCH(QString, edition);
+  QFETCH(int, clientHeight);
+  Session s(*EditionNamed(edition), {"Mus-KV.dat"});
+  s.Start();
+
+  QWidget* form = s.Ui().MainWindow();
+  QCOMPARE(form->size(), QSize(967, clientHeight));
+  QCOMPARE(form->minimumSize(), form->maximumSize());
+  QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
+  QVERIFY(!(form->windowFlags() & Qt::WindowMinimizeButtonHint));
+  QCOMPARE(form->windowTitle(), QStringLiteral(" X-ray spectrum by Tucker's formula "));
+
+  const std::pair<const char*, const char*> texts[] = {
+      {"Text1", "100"}, {"Text2", "2.5"}, {"Text3", "0"}, {"Text4", "0"},
+      {"Text5", "12"},  {"Text13", ""},   {"Text6", ""},  {"Text7", ""},
+  };
+  for (const auto& [box, text] : texts) {
+    QCOMPARE(s.Text(box), QString::fromLatin1(text));
+  }
+  QVERIFY(!s.Get<QPushButton>("Command7")->isEnabled());
+  QVERIFY(!s.Get<QCheckBox>("Check2")->isEnabled());
+  QVERIFY(!s.Get<QCheckBox>("Check2")->isChecked());
+  for (const char* option : {"Option1", "Option7", "Option10", "Option13"}) {
+    QVERIFY2(s.Get<QRadioButton>(option)->isChecked(), option);
+  }
+  QVERIFY(!s.Get<QRadioButton>("Option14")->isChecked());
+
+  // The graph: a picture of 10935 x 6375 twips at (240, 240) with an inner area of 725 x 421
+  // pixels, the empty axes drawn before the window was shown, the cursor lines hidden.
+  fluenview::PictureBox* graph = s.Ui().Picture("Picture3");
+  QCOMPARE(graph->geometry(), QRect(16, 16, 729, 425));
+  QCOMPARE(graph->Image().size(), QSize(725, 421));
+  QVERIFY(CountPixels(graph->Image(), QColor(128, 128, 128)) > 1000);  // grid
+  QVERIFY(CountPixels(graph->Image(), Qt::black) > 1000);              // frame and texts
+  QVERIFY(!graph->OverlayVisible(0));
+  QVERIFY(!graph->OverlayVisible(1));
+  QCOMPARE(s.Get<QLabel>("Label25")->text(),
+           QString::fromStdString(EditionNamed(edition)->QuantityCaption[1]));
+
+  // Colours of the design: light yellow buttons and readouts, red copper HVL.
+  QCOMPARE(s.Get<QPushButton>("Command1")->palette().color(QPalette::Button),
+           QColor(0xFF, 0xFF, 0xC0));
+  QCOMPARE(s.Get<QLineEdit>("Text8")->palette().color(QPalette::Text), QColor(0xFF, 0, 0));
+  QCOMPARE(s.Get<QLineEdit>("Text6")->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xC0));
+
+  // The tab order of the design, starting on the graph, which has the focus.
+  const std::vector<std::string>& order =
+      editions::WindowLayoutOf(*EditionNamed(edition), "Form2")->TabOrder;
+  QCOMPARE(form->focusWidget(), s.Ui().Find("Picture3"));
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    QWidget* next = s.Ui().Find(order[i - 1])->nextInFocusChain();
+    while (!(next->focusPolicy() & Qt::TabFocus)) {
+      next = next->nextInFocusChain();
+    }
+    QCOMPARE(next->objectName().toStdString(), order[i]);
+  }
+}
+
+void MainWindowTest::englishWindowShowsNoJapaneseText() {
+  Session s(editions::English(), {"Mus-KV.dat"});
+  s.Start();
+  QWidget* form = s.Ui().MainWindow();
+  const QRect client = form->rect();
+  int checked = 0;
+  for (QWidget* widget : form->findChildren<QWidget*>()) {
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      text = label->text();
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      text = button->text();
+    } else if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
+      text = frame->title();
+    } else {
+      continue;
+    }
+    const QRect onForm(widget->mapTo(form, QPoint(0, 0)), widget->size());
+    const bool japanese = text.contains(QRegularExpression(QStringLiteral("[^\\x{0}-\\x{7f}]")));
+    QVERIFY2(!japanese || !client.intersects(onForm), qPrintable(widget->objectName()));
+    checked += japanese ? 0 : 1;
+  }
+  QVERIFY(checked > 40);
+}
+
+void MainWindowTest::calculateWritesTheFileAndFillsTheHvlBoxes() {
+  Session s(editions::English(), {"Mus-KV.dat"});
+  s.Start();
+  s.Type("Text1", "80");
+  s.Type("Text3", "1");
+  s.Click("Option8");
+  QCOMPARE(s.State().RectificationCode, 2);
+  s.Click("Option2");  // BLUE
+  s.Click("Command1");
+
+  QFile exchange(s.Path("B_FLUEN.dat"));
+  QVERIFY(exchange.open(QIODevice::ReadOnly));
+  const QByteArray content = exchange.readAll();
+  QVERIFY(content.contains(" Tube voltage = 80 kV"));
+  QVERIFY(content.contains(" 3-phase 12-peaks"));
+  QVERIFY(content.contains("\r\n"));
+
+  const QRegularExpression hvl(QStringLiteral("^\\d+\\.\\d{3}$"));
+  QVERIFY2(hvl.match(s.Text("Text9")).hasMatch(), qPrintable(s.Text("Text9")));
+  QVERIFY2(hvl.match(s.Text("Text8")).hasMatch(), qPrintable(s.Text("Text8")));
+  // An 80 kV beam behind 3.5 mm Al has an aluminium HVL of a few mm.
+  QVERIFY(s.Text("Text9").toDouble() > 2.0 && s.Text("Text9").toDouble() < 5.0);
+  QVERIFY(s.Text("Text8").toDouble() < s.Text("Text9").toDouble());
+  QCOMPARE(s.Get<QLineEdit>("Text9")->palette().color(QPalette::Text), QColor(0, 0, 255));
+
+  QVERIFY(CountPixels(s.Ui().Picture("Picture3")->Image(), QColor(0, 0, 255)) > 300);
+  QVERIFY(s.Get<QPushButton>("Command7")->isEnabled());
+  QVERIFY(s.Get<QCheckBox>("Check2")->isEnabled());
+  QVERIFY(!s.Get<QRadioButton>("Option11")->isEnabled());
+  QCOMPARE(s.Ui().MainWindow()->focusWidget(), s.Ui().Find("Command1"));
+}
+
+void MainWindowTest::matchingWarnsWithoutMeasuredHvlThenMatches() {
+  Session s(editions::English(), {"Mus-KV.dat"});
+  s.Start();
+  s.Click("Command1");
+  s.Click("Check2");
+  QCOMPARE(s.State().MatchingMode, 1);
+  QCOMPARE(s.Get<QLineEdit>("Text2")->palette().color(QPalette::Base), QColor(255, 255, 192));
+  QCOMPARE(s.Ui().MainWindow()->focusWidget(), s.Ui().Find("Text13"));
+
+  const QString before = s.Text("Text9");
+  {
+    WarningCatcher catcher;
+    s.Click("Command1");
+    QCOMPARE(catcher.Messages, QStringList{QStringLiteral(" input the measured HVL ")});
+    QVERIFY(catcher.AllWarningsWithOneOk);
+  }
+  QCOMPARE(s.Text("Text9"), before);
+
+  // 3 mm Al measured: the matched inherent filtration gives that HVL.
+  s.Type("Text13", "3");
+  s.Click("Command1");
+  QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d{3}$")).match(s.Text("Text2")).hasMatch());
+  QVERIFY(s.Text("Text2") != QLatin1String("2.5"));
+  QVERIFY2(qAbs(s.Text("Text9").toDouble() - 3.0) < 0.01, qPrintable(s.Text("Text9")));
+}
+
+void MainWindowTest::cursorFollowsTheMouseAndTheArrowKeys() {
+  Session s(editions::English(), {"Mus-KV.dat"});
+  s.Start();
+  fluenview::PictureBox* graph = s.Ui().Picture("Picture3");
+  // Before any spectrum the mouse shows nothing.
+  MoveMouse(graph, graph->InnerOrigin() + graph->ToPixels(QPointF(2000, 1000)));
+  QVERIFY(!graph->OverlayVisible(0));
+
+  s.Click("Command1");
+  const QImage plotted = graph->Image();
+  // 1000 + 15 k units for bin k: the pixel column of x = 2500 units holds bin 100 (50 keV).
+  MoveMouse(graph, graph->InnerOrigin() + graph->ToPixels(QPointF(2500, 1000)));
+  QVERIFY(graph->OverlayVisible(0) && graph->OverlayVisible(1));
+  const double energy = s.Text("Text6").toDouble();
+  QVERIFY2(qAbs(energy - 50.0) <= 0.5, qPrintable(s.Text("Text6")));
+  QVERIFY(!s.Text("Text7").isEmpty());
+  QCOMPARE(graph->Image(), plotted);  // the cursor lines lie over the image
+
+  // Key preview: the window sees the arrow keys whatever control has the focus (the focused
+  // control still gets them: a button passes the focus on).
+  QWidget* form = s.Ui().MainWindow();
+  QCOMPARE(form->focusWidget(), s.Ui().Find("Command1"));
+  QTest::keyClick(form->focusWidget(), Qt::Key_Right);
+  QCOMPARE(s.Text("Text6").toDouble(), energy + 0.5);
+  QTest::keyClick(form->focusWidget(), Qt::Key_Left);
+  QTest::keyClick(form->focusWidget(), Qt::Key_Left);
+  QCOMPARE(s.Text("Text6").toDouble(), energy - 0.5);
+  s.Ui().Find("Text4")->setFocus();
+  QTest::keyClick(s.Ui().Find("Text4"), Qt::Key_Right);
+  QCOMPARE(s.Text("Text6").toDouble(), energy);
+  QTest::keyClick(s.Ui().Find("Text4"), Qt::Key_A);  // any other key: nothing
+  QCOMPARE(s.Text("Text6").toDouble(), energy);
+  // The graph ignores the key, which then travels up to the window: still one step.
+  s.Ui().Find("Picture3")->setFocus();
+  QTest::keyClick(s.Ui().Find("Picture3"), Qt::Key_Right);
+  QCOMPARE(s.Text("Text6").toDouble(), energy + 0.5);
+  QCOMPARE(graph->Image(), plotted);
+
+  // Outside the frame the cursor goes away.
+  MoveMouse(graph, graph->InnerOrigin() + graph->ToPixels(QPointF(500, 1000)));
+  QVERIFY(!graph->OverlayVisible(0));
+  QCOMPARE(s.Text("Text6"), QString());
+}
+
+void MainWindowTest::hiddenControlsKeepTheirStates() {
+  Session s(editions::English(), {"Mus-KV.dat"});
+  s.Start();
+  QWidget* form = s.Ui().MainWindow();
+  for (const char* name : {"Frame3", "Check1"}) {
+    QWidget* widget = s.Ui().Find(name);
+    QVERIFY(widget->isVisible());
+    QVERIFY2(widget->mapTo(form, QPoint(0, 0)).y() >= form->height(), name);
+  }
+  // Reached as the user would (the keyboard or a click): exposure and a reference request.
+  s.Click("Option11");
+  QCOMPARE(s.State().DisplayQuantity, 2);
+  QCOMPARE(s.Get<QLabel>("Label25")->text(), QStringLiteral("Relative exposure"));
+  s.Click("Check1");
+  QVERIFY(s.Get<QCheckBox>("Check1")->isChecked());
+
+  form->hide();
+  form->show();
+  QVERIFY(s.Get<QRadioButton>("Option11")->isChecked());
+  QVERIFY(s.Get<QCheckBox>("Check1")->isChecked());
+
+  s.Click("Command1");
+  QCOMPARE(s.State().ReferenceState, 2);
+  QVERIFY(!s.Get<QCheckBox>("Check1")->isChecked());
+  QVERIFY(!s.Get<QCheckBox>("Check1")->isEnabled());
+  QVERIFY(!s.Get<QRadioButton>("Option10")->isEnabled());
+  s.Click("Command3");
+  QVERIFY(s.Get<QCheckBox>("Check1")->isEnabled());
+  QVERIFY(s.Get<QRadioButton>("Option11")->isChecked());
+  QCOMPARE(s.State().ReferenceState, 0);
+}
+
+void MainWindowTest::japaneseCaptionsAndShiftJisHeader() {
+  Session s(editions::Japanese(), {"Mus-KV.dat"});
+  s.Start();
+  QCOMPARE(s.Get<QPushButton>("Command1")->text(), QStringLiteral("スペクトル計算・表示"));
+  QCOMPARE(s.Get<QCheckBox>("Check2")->text(), QStringLiteral("実測HVLに合致させる"));
+  QCOMPARE(s.Get<QLabel>("Label1(2)")->text(), QStringLiteral("照 射 条 件"));
+  QCOMPARE(s.Get<QLabel>("Label25")->text(), QStringLiteral("相対光子数"));
+  QVERIFY(s.Ui().Find("Label12") == nullptr);
+  QCOMPARE(s.Get<QPushButton>("Command1")->font().family(), QStringLiteral("IPAGothic"));
+  QCOMPARE(s.Get<QCheckBox>("Check2")->geometry(), QRect(776, 144, 169, 33));
+
+  s.Click("Command1");
+  QFile exchange(s.Path("B_FLUEN.dat"));
+  QVERIFY(exchange.open(QIODevice::ReadOnly));
+  const QByteArray content = exchange.readAll();
+  // " 定電圧" (constant potential) in code page 932.
+  QVERIFY(content.contains(QByteArray::fromHex("2092e8936488b3")));
+  QVERIFY(!content.contains(QStringLiteral("定電圧").toUtf8()));
+
+  WarningCatcher catcher;
+  s.Click("Check2");
+  s.Click("Command1");
+  QCOMPARE(catcher.Messages, QStringList{QStringLiteral("実測半価層を入力して下さい")});
+}
+
+void MainWindowTest::missingAttenuationTableEndsTheProgram() {
+  Session s(editions::English(), {});
+  WarningCatcher catcher;
+  s.Start();
+  QVERIFY(s.Ui().Ended());
+  QCOMPARE(catcher.Messages.size(), 1);
+  QVERIFY2(catcher.Messages.front().contains(QStringLiteral("Mus-KV.dat")),
+           qPrintable(catcher.Messages.front()));
+  QVERIFY(!s.Ui().MainWindow()->isVisible());
+}
+
+void MainWindowTest::closingTheMainWindowEndsTheProgramWithTheDialogLoaded() {
+  Session s(editions::English(), {"Mus-KV.dat", "Al.ele"});
+  s.Start();
+  s.Click("Command4");
+  QVERIFY(s.Ui().DialogWindow()->isVisible());
+  s.Ui().MainWindow()->close();
+  QVERIFY(s.Ui().Ended());
+  QVERIFY(!s.Ui().DialogWindow()->isVisible());
+  // Nothing reacts any more.
+  s.Ui().Find("Command1")->setEnabled(true);
+  QTest::mouseClick(s.Ui().Find("Command1"), Qt::LeftButton);
+  QVERIFY(!QFile::exists(s.Path("B_FLUEN.dat")));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_main_window.moc"
