@@ -1,11 +1,16 @@
 // Histories per second of phantomrun's photon transport for an 80 kV constant-potential
-// spectrum through 10 cm and 20 cm of water (30 cm field, FFD 100 cm, 1 mm lead). The inputs
-// are synthetic but physically shaped (power-law water coefficients, a Kramers-like filtered
-// spectrum), built in memory so that the benchmark needs no data files.
+// spectrum through 10 cm and 20 cm of water (30 cm field, FFD 100 cm, 1 mm lead), in two forms:
+//  - shipped data: the committed Water.mix, Water.xfs and PbMus.dat with the 80 kV spectrum that
+//    `fluencalc --kv 80` writes (bench/data/B_FLUEN_80kV.dat); this is the case of the speed goal;
+//  - synthetic: physically shaped tables built in memory (power-law water coefficients, a
+//    Kramers-like filtered spectrum), independent of any data file.
+// The counter film_keV is the energy reaching the film per history: it falls with the water
+// thickness and shows that each case really runs through its own slab.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
+#include <numeric>
 
 #include "input_data.h"
 #include "transport.h"
@@ -14,6 +19,25 @@
 namespace {
 
 using namespace phantomrun;
+
+void setParameters(RunParameters& p, float waterThickness) {
+  p.leadThickness = 1.0f;
+  p.phantomThickness = waterThickness;
+  p.fieldSize = 30.0f;
+  p.ffd = 100.0f;
+  // One benchmark iteration: 100000 histories shared out over the spectrum bins as a run does.
+  p.histories = 1.0e5f;
+}
+
+InputData shippedInput(float waterThickness) {
+  InputData in;
+  in.material = loadMaterialTable(PHANTOMRUN_DATA_DIR "/Water.mix");
+  in.scatter = loadScatterTable(PHANTOMRUN_DATA_DIR "/Water.xfs");
+  in.lead = loadLeadTable(PHANTOMRUN_DATA_DIR "/PbMus.dat");
+  in.spectrum = loadSpectrumTable(PHANTOMRUN_BENCH_DATA_DIR "/B_FLUEN_80kV.dat");
+  setParameters(in.parameters, waterThickness);
+  return in;
+}
 
 InputData syntheticInput(float waterThickness) {
   InputData in;
@@ -46,36 +70,43 @@ InputData syntheticInput(float waterThickness) {
                   : static_cast<float>((80.0 - e) / e * std::exp(-2.0 * std::pow(20.0 / e, 3)));
   }
   normaliseSpectrum(in.spectrum);
-  in.parameters.leadThickness = 1.0f;
-  in.parameters.phantomThickness = waterThickness;
-  in.parameters.fieldSize = 30.0f;
-  in.parameters.ffd = 100.0f;
-  in.parameters.histories = 1.0e5f;
+  setParameters(in.parameters, waterThickness);
   return in;
 }
 
-// One iteration: 100000 histories shared out over the spectrum bins as a run does.
-void BM_HistoriesThroughWater(benchmark::State& state) {
-  const InputData in = syntheticInput(static_cast<float>(state.range(0)));
+void runHistories(benchmark::State& state, const InputData& in) {
   const auto tables = makeTransportTables(in);
   auto transport = std::make_unique<TransportState>();
   UniformGenerator generator;
   initialise(generator);
+  UniformStream uniforms = streamFrom(generator);
   int64_t histories = 0;
   for (auto _ : state) {
     for (int32_t ib = 2; ib <= in.spectrum.binLimit; ++ib) {
       const int32_t count = binPhotonCount(in.spectrum, in.parameters.histories, ib);
       if (count < 1)
         continue;
-      runBin(*tables, *transport, generator, ib, count);
+      runBin(*tables, *transport, uniforms, ib, count);
       histories += count;
     }
   }
-  benchmark::DoNotOptimize(transport->tallies.film.cells.data());
+  const auto& film = transport->tallies.film.cells;
+  benchmark::DoNotOptimize(film.data());
   state.SetItemsProcessed(histories);
+  state.counters["film_keV"] =
+      std::accumulate(film.begin(), film.end(), 0.0) / static_cast<double>(histories);
   state.SetLabel("cm water; items/s = histories/s");
 }
-BENCHMARK(BM_HistoriesThroughWater)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void BM_ShippedData(benchmark::State& state) {
+  runHistories(state, shippedInput(static_cast<float>(state.range(0))));
+}
+BENCHMARK(BM_ShippedData)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void BM_Synthetic(benchmark::State& state) {
+  runHistories(state, syntheticInput(static_cast<float>(state.range(0))));
+}
+BENCHMARK(BM_Synthetic)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

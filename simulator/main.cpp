@@ -37,6 +37,8 @@ int main() {
 
   UniformGenerator generator;
   initialise(generator);
+  // The run draws from the batched form of the same sequence.
+  UniformStream uniforms = streamFrom(generator);
 
   InputData input;
   try {
@@ -67,7 +69,7 @@ int main() {
       continue;
     showLine(progressLine(ib, binLimit));
     std::cout << std::flush;
-    runBin(*tables, *state, generator, ib, count);
+    runBin(*tables, *state, uniforms, ib, count);
   }
 
   showLine(BlankLine);

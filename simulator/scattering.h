@@ -46,6 +46,66 @@ struct ScatterData {
 
 void fillScatterData(ScatterData& data, const ScatterTable& table);
 
+// Sines and cosine of the stored Compton angle without calling sin and cos.
+//
+// The angle is theta = float(atan(t)), t = sqrt(1 - cosK^2) / cosK, folded into 0..pi. Its
+// half-angle sine and its sine and cosine follow from cosK and the small rounding offset
+// delta = theta - acos(cosK), known exactly from the atan value that gave theta:
+//   sin(theta / 2) = sqrt((1 - cosK) / 2) cos(delta / 2) + sqrt((1 + cosK) / 2) sin(delta / 2)
+//   sin theta = sqrt(1 - cosK^2) cos delta + cosK sin delta
+//   cos theta = cosK cos delta - sqrt(1 - cosK^2) sin delta
+// |delta| < 2e-7, so two terms of each series are exact to far below double rounding, and the
+// results differ from the library's sin and cos of theta by less than 1e-15 in all (the error of
+// atan, of t, of the square roots and of the library's own values included). A float computed
+// from such a value is taken only if both ends of the interval +-AngleMargin around it give the
+// same float; otherwise the library value is used. Every stored float is therefore the one the
+// library functions give.
+constexpr double AngleMargin = 0x1p-44;  // 5.7e-14: fifty times the error bound above
+// pi in two parts, so that theta - (pi + atan) is formed without losing delta.
+constexpr double PiHigh = 3.141592653589793;
+constexpr double PiLow = 1.2246467991473532e-16;
+
+struct AngleFunctions {
+  double sinHalf = 0.0;  // sin(theta / 2), within AngleMargin
+  double sinTheta = 0.0;
+  double cosTheta = 0.0;
+};
+
+// cosK strictly between -1 and 1 and not 0; atanValue = atan(t) as the library returned it,
+// sinK = sqrt(1 - cosK^2) as used for t, theta the stored angle.
+inline AngleFunctions angleFunctions(float cosK, double sinK, double atanValue, float theta) {
+  const double c = cosK;
+  // theta - acos(cosK): acos(cosK) is atan(t) for cosK > 0 and pi + atan(t) for cosK < 0.
+  const double delta = cosK > 0.0f ? static_cast<double>(theta) - atanValue
+                                   : ((static_cast<double>(theta) - PiHigh) - atanValue) - PiLow;
+  const double delta2 = delta * delta;
+  AngleFunctions a;
+  a.sinHalf = std::sqrt((1.0 - c) * 0.5) * (1.0 - delta2 * 0.125) +
+              std::sqrt((1.0 + c) * 0.5) * (delta * 0.5);
+  a.sinTheta = sinK * (1.0 - delta2 * 0.5) + c * delta;
+  a.cosTheta = c * (1.0 - delta2 * 0.5) - sinK * delta;
+  return a;
+}
+
+// float(expression(y)) for the library value y, given an approximation within AngleMargin of it:
+// the expression is monotone in y, so equal floats at both ends settle it.
+template <class Expression, class LibraryValue>
+inline float checkedFloat(double approximation, Expression expression, LibraryValue library) {
+  const float low = expression(approximation - AngleMargin);
+  const float high = expression(approximation + AngleMargin);
+  return low == high ? low : expression(library());
+}
+
+// Momentum transfer sin(theta/2) / lambda, per Angstrom, from sin(theta / 2) and E.
+inline float momentumTransfer(double sinHalf, double e) {
+  return static_cast<float>(sinHalf * e / Hc);
+}
+
+// Energy after Compton scattering through an angle of cosine cosTheta.
+inline float comptonEnergy(double e, double cosTheta) {
+  return static_cast<float>(e / (1.0 + (e / ElectronRestEnergy) * (1.0 - cosTheta)));
+}
+
 // The azimuth of a scattering, phi = R 2 pi, as its cosine and sine.
 inline void azimuth(float r, float& cPhi, float& sPhi) {
   const float phi = static_cast<float>(static_cast<double>(r) * Pi * 2.0);
@@ -111,6 +171,8 @@ void incoherentScattering(const ScatterData& data, Tallies& tallies, Uniforms& u
   const float a = static_cast<float>(ElectronRestEnergy / e);
   const float b = static_cast<float>((a + 2.0) / (9.0 * a + 2.0));
   float theta;
+  AngleFunctions angle;
+  bool fast = false;
   for (;;) {
     const float r1 = uniforms.next();
     const float r2 = uniforms.next();
@@ -127,18 +189,27 @@ void incoherentScattering(const ScatterData& data, Tallies& tallies, Uniforms& u
         continue;
     }
     float cosK = static_cast<float>(1.0 - (eps - 1.0) * (ElectronRestEnergy / e));
+    // Away from cosK = 0 and +-1 the sines and cosine come from angleFunctions.
+    fast = false;
     if (cosK == 0.0f) {
       theta = static_cast<float>(static_cast<double>(Pi) * 0.5);
     } else {
       if (cosK > 1.0f)
         cosK = 1.0f;
-      theta =
-          static_cast<float>(std::atan(std::sqrt(1.0 - static_cast<double>(cosK) * cosK) / cosK));
+      const double sinK = std::sqrt(1.0 - static_cast<double>(cosK) * cosK);
+      const double atanValue = std::atan(sinK / cosK);
+      theta = static_cast<float>(atanValue);
       if (theta < 0.0f)
         theta = static_cast<float>(static_cast<double>(Pi) + theta);
+      if (cosK != 1.0f && cosK != -1.0f) {
+        angle = angleFunctions(cosK, sinK, atanValue, theta);
+        fast = true;
+      }
     }
-    // Momentum transfer sin(theta/2) / lambda, per Angstrom.
-    const float xq = static_cast<float>(std::sin(theta * 0.5) * e / Hc);
+    const auto librarySinHalf = [&] { return std::sin(theta * 0.5); };
+    const auto transfer = [e](double sinHalf) { return momentumTransfer(sinHalf, e); };
+    const float xq =
+        fast ? checkedFloat(angle.sinHalf, transfer, librarySinHalf) : transfer(librarySinHalf());
     if (xq < ScatterFunctionLimit) {
       const int32_t i = data.xBrackets.upper(data.x.data(), ScatterRows, xq);
       const float s =
@@ -150,10 +221,21 @@ void incoherentScattering(const ScatterData& data, Tallies& tallies, Uniforms& u
     }
     break;
   }
-  const float ePrime = static_cast<float>(
-      e / (1.0 + (e / ElectronRestEnergy) * (1.0 - std::cos(static_cast<double>(theta)))));
-  const float sinT = static_cast<float>(std::sin(static_cast<double>(theta)));
-  const float cosT = static_cast<float>(std::cos(static_cast<double>(theta)));
+  const double thetaD = theta;
+  const auto libraryCos = [thetaD] { return std::cos(thetaD); };
+  const auto librarySin = [thetaD] { return std::sin(thetaD); };
+  const auto toFloat = [](double v) { return static_cast<float>(v); };
+  const auto energy = [e](double cosTheta) { return comptonEnergy(e, cosTheta); };
+  float ePrime, sinT, cosT;
+  if (fast) {
+    ePrime = checkedFloat(angle.cosTheta, energy, libraryCos);
+    cosT = checkedFloat(angle.cosTheta, toFloat, libraryCos);
+    sinT = checkedFloat(angle.sinTheta, toFloat, librarySin);
+  } else {
+    ePrime = energy(libraryCos());
+    sinT = toFloat(librarySin());
+    cosT = toFloat(libraryCos());
+  }
   depositInSlice(tallies, p.kind, p.x, p.y, p.z, static_cast<float>((e - ePrime) * p.weight));
   newDirection(data, uniforms, p, cosT, sinT);
   p.energy = ePrime;

@@ -55,6 +55,37 @@ void seedTable(UniformGenerator& generator);
 // seedTable followed by the warm-up: the state in which every run starts.
 void initialise(UniformGenerator& generator);
 
+// The same sequence as UniformGenerator, produced in batches for the history loop: the latest 55
+// entries and a batch of the following ones lie in draw order in one buffer, so that a draw is a
+// load and an increment, and the recurrence runs in a tight loop once per batch instead of
+// moving two cursors round the table at every draw.
+struct UniformStream {
+  // Draws per batch: enough that refilling is rare, small enough to stay in the first-level cache.
+  static constexpr int32_t Batch = 1024;
+  static constexpr int32_t Size = GeneratorTableSize + Batch;
+  // entries[0..54]: the 55 entries before the batch, oldest first; entries[55..]: the batch.
+  std::array<int32_t, Size> entries{};
+  int32_t index = Size;  // the next entry to hand out
+  // Position in UniformGenerator's table of entries[0], to give back the generator's state.
+  int32_t firstPosition = GeneratorTableSize;
+
+  int32_t nextEntry() {
+    if (index == Size) [[unlikely]]
+      refill();
+    return entries[index++];
+  }
+  float next() { return UniformOfEntry[nextEntry()]; }
+
+  // Moves the last 55 entries to the front and computes the next batch.
+  void refill();
+};
+
+// A stream that continues where the generator stands.
+UniformStream streamFrom(const UniformGenerator& generator);
+
+// The generator, table and cursors, as it would stand after the draws taken from the stream.
+UniformGenerator generatorOf(const UniformStream& stream);
+
 // A draw together with the generator entry it came from, so that functions of the drawn uniform
 // can be looked up in tables filled per entry. A source of scripted numbers has no entries
 // (entry -1); the functions are then evaluated directly.
@@ -65,11 +96,14 @@ struct Draw {
 
 template <class Uniforms>
 inline Draw draw(Uniforms& uniforms) {
-  const float value = uniforms.next();
-  if constexpr (requires { uniforms.lastEntry; }) {
+  if constexpr (requires { uniforms.nextEntry(); }) {
+    const int32_t entry = uniforms.nextEntry();
+    return {UniformOfEntry[entry], entry};
+  } else if constexpr (requires { uniforms.lastEntry; }) {
+    const float value = uniforms.next();
     return {value, uniforms.lastEntry};
   } else {
-    return {value, -1};
+    return {uniforms.next(), -1};
   }
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "test_support.h"
 
@@ -162,6 +164,64 @@ TEST(ScatteringTest, AzimuthTableEqualsTheFormulaForEveryGeneratorValue) {
     ASSERT_EQ(c, data->azimuth[k][0]);
     ASSERT_EQ(s, data->azimuth[k][1]);
   }
+}
+
+}  // namespace
+}  // namespace phantomrun
+
+namespace phantomrun {
+namespace {
+
+// The sines and cosine that incoherent scattering takes from cosK and the atan value must lie
+// well within the margin of the library's values, and every float derived through the checked
+// rounding must be the float that the library values give: over the whole range of cosK, close
+// to -1, 0 and 1 in particular, and for energies across the spectrum.
+TEST(ScatteringTest, AngleFunctionsGiveTheLibraryFloats) {
+  std::vector<float> cosines;
+  for (int32_t k = 1; k < 400000; ++k)
+    cosines.push_back(static_cast<float>(-1.0 + k * (2.0 / 400000.0)));
+  for (const float edge : {-1.0f, 0.0f, 1.0f}) {
+    float below = edge, above = edge;
+    for (int32_t k = 0; k < 3000; ++k) {
+      below = std::nextafter(below, -2.0f);
+      above = std::nextafter(above, 2.0f);
+      cosines.push_back(below);
+      cosines.push_back(above);
+    }
+  }
+  double worst = 0.0;
+  for (const float cosK : cosines) {
+    if (!(cosK > -1.0f && cosK < 1.0f) || cosK == 0.0f)
+      continue;
+    const double sinK = std::sqrt(1.0 - static_cast<double>(cosK) * cosK);
+    const double atanValue = std::atan(sinK / cosK);
+    float theta = static_cast<float>(atanValue);
+    if (theta < 0.0f)
+      theta = static_cast<float>(static_cast<double>(Pi) + theta);
+    const AngleFunctions a = angleFunctions(cosK, sinK, atanValue, theta);
+    const double sinHalf = std::sin(theta * 0.5);
+    const double sinTheta = std::sin(static_cast<double>(theta));
+    const double cosTheta = std::cos(static_cast<double>(theta));
+    worst = std::max({worst, std::abs(a.sinHalf - sinHalf), std::abs(a.sinTheta - sinTheta),
+                      std::abs(a.cosTheta - cosTheta)});
+    const auto toFloat = [](double v) { return static_cast<float>(v); };
+    ASSERT_EQ(checkedFloat(a.sinTheta, toFloat, [&] { return sinTheta; }),
+              static_cast<float>(sinTheta))
+        << cosK;
+    ASSERT_EQ(checkedFloat(a.cosTheta, toFloat, [&] { return cosTheta; }),
+              static_cast<float>(cosTheta))
+        << cosK;
+    for (const double e : {5.5, 33.0, 79.5, 150.0}) {
+      const auto transfer = [e](double s) { return momentumTransfer(s, e); };
+      const auto energy = [e](double c) { return comptonEnergy(e, c); };
+      ASSERT_EQ(checkedFloat(a.sinHalf, transfer, [&] { return sinHalf; }), transfer(sinHalf))
+          << cosK << " at " << e << " keV";
+      ASSERT_EQ(checkedFloat(a.cosTheta, energy, [&] { return cosTheta; }), energy(cosTheta))
+          << cosK << " at " << e << " keV";
+    }
+  }
+  // The margin stands far above the largest difference seen.
+  EXPECT_LT(worst, AngleMargin / 16);
 }
 
 }  // namespace

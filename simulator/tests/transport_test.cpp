@@ -32,9 +32,10 @@ TEST(TransportTest, TalliesEqualTheStraightforwardHistoryBitForBit) {
     const auto tables = makeTransportTables(in);
     auto fast = std::make_unique<TransportState>();
     auto plain = std::make_unique<Tallies>();
-    UniformGenerator g1, g2;
-    initialise(g1);
+    // The transport draws from the batched stream, the plain history from the generator itself.
+    UniformGenerator g2;
     initialise(g2);
+    UniformStream g1 = streamFrom(g2);
     // 200000 histories spread over the spectrum as a run spreads them.
     constexpr float histories = 200000.0f;
     for (int32_t ib = 2; ib <= in.spectrum.binLimit; ++ib) {
@@ -44,8 +45,10 @@ TEST(TransportTest, TalliesEqualTheStraightforwardHistoryBitForBit) {
       for (int32_t n = 0; n < count; ++n)
         reference::runHistory(in, *plain, g2, e0, ib);
     }
-    EXPECT_EQ(g1.table, g2.table);
-    EXPECT_EQ(g1.longCursor, g2.longCursor);
+    const UniformGenerator after = generatorOf(g1);
+    EXPECT_EQ(after.table, g2.table);
+    EXPECT_EQ(after.longCursor, g2.longCursor);
+    EXPECT_EQ(after.shortCursor, g2.shortCursor);
     EXPECT_EQ(0, std::memcmp(fast->tallies.film.cells.data(), plain->film.cells.data(),
                              sizeof plain->film.cells));
     EXPECT_EQ(0, std::memcmp(fast->tallies.slice.cells.data(), plain->slice.cells.data(),

@@ -59,5 +59,30 @@ TEST(UniformGeneratorTest, DrawsCarryTheirEntryForTableLookups) {
   EXPECT_EQ(d.value, 0.9051459f);
 }
 
+// The batched stream hands out the generator's sequence across several batches, from the state
+// after the warm-up and from a state whose cursors stand elsewhere, and gives back the state.
+TEST(UniformGeneratorTest, StreamFollowsTheGeneratorAcrossBatches) {
+  for (const int32_t extraDraws : {0, 17}) {
+    UniformGenerator g;
+    initialise(g);
+    for (int32_t n = 0; n < extraDraws; ++n)
+      g.next();
+    UniformStream stream = streamFrom(g);
+    EXPECT_EQ(generatorOf(stream).table, g.table);
+    for (int32_t n = 1; n <= 3 * UniformStream::Batch + 100; ++n) {
+      const float u = g.next();
+      const Draw d = draw(stream);
+      ASSERT_EQ(d.entry, g.lastEntry) << "draw " << n;
+      ASSERT_EQ(d.value, u) << "draw " << n;
+      if (n % 250 == 0 || n == UniformStream::Batch) {
+        const UniformGenerator back = generatorOf(stream);
+        ASSERT_EQ(back.table, g.table) << "draw " << n;
+        ASSERT_EQ(back.longCursor, g.longCursor) << "draw " << n;
+        ASSERT_EQ(back.shortCursor, g.shortCursor) << "draw " << n;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace phantomrun
