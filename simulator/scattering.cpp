@@ -2,6 +2,18 @@
 
 namespace phantomrun {
 
+std::array<ArcEntry, ArcCells + 1> makeArcTable() {
+  std::array<ArcEntry, ArcCells + 1> table{};
+  for (int32_t k = 0; k <= ArcCells; ++k) {
+    // The angle whose pseudo-angle is p: tan beta = p / (1 - |p|), up to +-pi/2 at p = +-1.
+    const double p = -1.0 + 2.0 * k / ArcCells;
+    table[k].angle = std::atan2(p, 1.0 - std::abs(p));
+    table[k].cos = std::cos(table[k].angle);
+    table[k].sin = std::sin(table[k].angle);
+  }
+  return table;
+}
+
 void fillScatterData(ScatterData& data, const ScatterTable& table) {
   data.x = table.x;
   data.scatterFunction = table.scatterFunction;

@@ -50,20 +50,55 @@ void fillScatterData(ScatterData& data, const ScatterTable& table);
 //
 // The angle is theta = float(atan(t)), t = sqrt(1 - cosK^2) / cosK, folded into 0..pi. Its
 // half-angle sine and its sine and cosine follow from cosK and the small rounding offset
-// delta = theta - acos(cosK), known exactly from the atan value that gave theta:
+// delta = theta - acos(cosK), known from the atan value that gave theta (the library's, or
+// approximateAtan's within 2e-15 of it):
 //   sin(theta / 2) = sqrt((1 - cosK) / 2) cos(delta / 2) + sqrt((1 + cosK) / 2) sin(delta / 2)
 //   sin theta = sqrt(1 - cosK^2) cos delta + cosK sin delta
 //   cos theta = cosK cos delta - sqrt(1 - cosK^2) sin delta
 // |delta| < 2e-7, so two terms of each series are exact to far below double rounding, and the
-// results differ from the library's sin and cos of theta by less than 1e-15 in all (the error of
-// atan, of t, of the square roots and of the library's own values included). A float computed
-// from such a value is taken only if both ends of the interval +-AngleMargin around it give the
-// same float; otherwise the library value is used. Every stored float is therefore the one the
-// library functions give.
-constexpr double AngleMargin = 0x1p-44;  // 5.7e-14: fifty times the error bound above
+// results differ from the library's sin and cos of theta by less than 3e-15 in all (the error of
+// the atan value, of t, of the square roots and of the library's own values included). A float
+// computed from such a value is taken only if both ends of the interval +-AngleMargin around it
+// give the same float; otherwise the library value is used. Every stored float is therefore the one
+// the library functions give.
+constexpr double AngleMargin = 0x1p-44;  // 5.7e-14: twenty times the error bound above
 // pi in two parts, so that theta - (pi + atan) is formed without losing delta.
 constexpr double PiHigh = 3.141592653589793;
 constexpr double PiLow = 1.2246467991473532e-16;
+
+// atan(sinK / cosK) without calling atan, for the stored Compton angle.
+//
+// The direction (x, y) = (cosK, sinK), turned by pi when cosK < 0 so that x > 0, lies at the
+// angle beta = atan(sinK / cosK) in (-pi/2, pi/2). Its pseudo-angle p = y / (|y| + x) rises with
+// beta (tan beta = p / (1 - |p|)) at a rate between 1/2 and 1, so the nearest of the angles
+// beta_k tabulated at p_k = -1 + 2k / ArcCells lies within 2 / ArcCells (0.008) of beta. Turning
+// (x, y) back by beta_k gives sin(beta - beta_k) = y cos(beta_k) - x sin(beta_k), and beta - beta_k
+// is its arcsine, four terms of the series leaving out less than 1e-20. The rounding of sinK, of
+// the table's cosines and sines and of the turn keeps the result within 2e-15 of beta, and the
+// library's atan of the rounded quotient lies within 4e-16 of it: the two differ by far less than
+// AngleMargin, which the stored angle's rounding check allows for.
+constexpr int32_t ArcCells = 256;
+
+struct ArcEntry {
+  double angle = 0.0;  // beta_k
+  double cos = 1.0;
+  double sin = 0.0;
+};
+
+std::array<ArcEntry, ArcCells + 1> makeArcTable();
+inline const std::array<ArcEntry, ArcCells + 1> ArcTable = makeArcTable();
+
+// cosK strictly between -1 and 1 and not 0; sinK = sqrt(1 - cosK^2).
+inline double approximateAtan(float cosK, double sinK) {
+  const double x = std::abs(static_cast<double>(cosK));
+  const double y = cosK > 0.0f ? sinK : -sinK;
+  const double p = y / (std::abs(y) + x);
+  const ArcEntry& a = ArcTable[static_cast<int32_t>((p + 1.0) * (ArcCells / 2) + 0.5)];
+  const double s = y * a.cos - x * a.sin;
+  const double s2 = s * s;
+  // asin s = s + s^3 / 6 + 3 s^5 / 40 + 5 s^7 / 112 + ...
+  return a.angle + (s + s * s2 * (1.0 / 6.0 + s2 * (3.0 / 40.0 + s2 * (5.0 / 112.0))));
+}
 
 struct AngleFunctions {
   double sinHalf = 0.0;  // sin(theta / 2), within AngleMargin
@@ -71,7 +106,8 @@ struct AngleFunctions {
   double cosTheta = 0.0;
 };
 
-// cosK strictly between -1 and 1 and not 0; atanValue = atan(t) as the library returned it,
+// cosK strictly between -1 and 1 and not 0; atanValue = atan(t) as the library returns it or
+// within 2e-15 of it (approximateAtan),
 // sinK = sqrt(1 - cosK^2) as used for t, theta the stored angle.
 inline AngleFunctions angleFunctions(float cosK, double sinK, double atanValue, float theta) {
   const double c = cosK;
@@ -197,14 +233,21 @@ void incoherentScattering(const ScatterData& data, Tallies& tallies, Uniforms& u
       if (cosK > 1.0f)
         cosK = 1.0f;
       const double sinK = std::sqrt(1.0 - static_cast<double>(cosK) * cosK);
-      const double atanValue = std::atan(sinK / cosK);
-      theta = static_cast<float>(atanValue);
+      // Strictly inside (-1, 1), and not a NaN: the angle comes from approximateAtan whenever
+      // its rounding to a float is certain, and the sines and cosine from angleFunctions.
+      fast = cosK > -1.0f && cosK < 1.0f;
+      double atanValue = fast ? approximateAtan(cosK, sinK) : 0.0;
+      const float low = static_cast<float>(atanValue - AngleMargin);
+      if (fast && low == static_cast<float>(atanValue + AngleMargin)) {
+        theta = low;
+      } else {
+        atanValue = std::atan(sinK / cosK);
+        theta = static_cast<float>(atanValue);
+      }
       if (theta < 0.0f)
         theta = static_cast<float>(static_cast<double>(Pi) + theta);
-      if (cosK != 1.0f && cosK != -1.0f) {
+      if (fast)
         angle = angleFunctions(cosK, sinK, atanValue, theta);
-        fast = true;
-      }
     }
     const auto librarySinHalf = [&] { return std::sin(theta * 0.5); };
     const auto transfer = [e](double sinHalf) { return momentumTransfer(sinHalf, e); };

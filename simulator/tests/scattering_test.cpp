@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -172,7 +173,7 @@ TEST(ScatteringTest, AzimuthTableEqualsTheFormulaForEveryGeneratorValue) {
 namespace phantomrun {
 namespace {
 
-// The sines and cosine that incoherent scattering takes from cosK and the atan value must lie
+// The angle, and the sines and cosine, that incoherent scattering takes from cosK must lie
 // well within the margin of the library's values, and every float derived through the checked
 // rounding must be the float that the library values give: over the whole range of cosK, close
 // to -1, 0 and 1 in particular, and for energies across the spectrum.
@@ -189,22 +190,26 @@ TEST(ScatteringTest, AngleFunctionsGiveTheLibraryFloats) {
       cosines.push_back(above);
     }
   }
-  double worst = 0.0;
+  double worst = 0.0, worstAtan = 0.0;
   for (const float cosK : cosines) {
     if (!(cosK > -1.0f && cosK < 1.0f) || cosK == 0.0f)
       continue;
     const double sinK = std::sqrt(1.0 - static_cast<double>(cosK) * cosK);
     const double atanValue = std::atan(sinK / cosK);
     float theta = static_cast<float>(atanValue);
+    const double approximation = approximateAtan(cosK, sinK);
+    worstAtan = std::max(worstAtan, std::abs(approximation - atanValue));
+    const auto toFloat = [](double v) { return static_cast<float>(v); };
+    ASSERT_EQ(checkedFloat(approximation, toFloat, [&] { return atanValue; }), theta) << cosK;
     if (theta < 0.0f)
       theta = static_cast<float>(static_cast<double>(Pi) + theta);
-    const AngleFunctions a = angleFunctions(cosK, sinK, atanValue, theta);
+    // The transport passes the approximation on, as it does whenever the check above succeeds.
+    const AngleFunctions a = angleFunctions(cosK, sinK, approximation, theta);
     const double sinHalf = std::sin(theta * 0.5);
     const double sinTheta = std::sin(static_cast<double>(theta));
     const double cosTheta = std::cos(static_cast<double>(theta));
     worst = std::max({worst, std::abs(a.sinHalf - sinHalf), std::abs(a.sinTheta - sinTheta),
                       std::abs(a.cosTheta - cosTheta)});
-    const auto toFloat = [](double v) { return static_cast<float>(v); };
     ASSERT_EQ(checkedFloat(a.sinTheta, toFloat, [&] { return sinTheta; }),
               static_cast<float>(sinTheta))
         << cosK;
@@ -220,8 +225,10 @@ TEST(ScatteringTest, AngleFunctionsGiveTheLibraryFloats) {
           << cosK << " at " << e << " keV";
     }
   }
-  // The margin stands far above the largest difference seen.
+  // The margin stands far above the largest differences seen.
+  EXPECT_LT(worstAtan, AngleMargin / 16);
   EXPECT_LT(worst, AngleMargin / 16);
+  std::printf("largest differences: atan %.3g, sines and cosine %.3g\n", worstAtan, worst);
 }
 
 }  // namespace
