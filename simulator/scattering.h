@@ -69,15 +69,18 @@ constexpr double PiLow = 1.2246467991473532e-16;
 // atan(sinK / cosK) without calling atan, for the stored Compton angle.
 //
 // The direction (x, y) = (cosK, sinK), turned by pi when cosK < 0 so that x > 0, lies at the
-// angle beta = atan(sinK / cosK) in (-pi/2, pi/2). Its pseudo-angle p = y / (|y| + x) rises with
-// beta (tan beta = p / (1 - |p|)) at a rate between 1/2 and 1, so the nearest of the angles
-// beta_k tabulated at p_k = -1 + 2k / ArcCells lies within 2 / ArcCells (0.008) of beta. Turning
-// (x, y) back by beta_k gives sin(beta - beta_k) = y cos(beta_k) - x sin(beta_k), and beta - beta_k
-// is its arcsine, four terms of the series leaving out less than 1e-20. The rounding of sinK, of
-// the table's cosines and sines and of the turn keeps the result within 2e-15 of beta, and the
-// library's atan of the rounded quotient lies within 4e-16 of it: the two differ by far less than
-// AngleMargin, which the stored angle's rounding check allows for.
-constexpr int32_t ArcCells = 256;
+// angle beta = atan(sinK / cosK) in (-pi/2, pi/2). The table splits cosK into ArcCells cells of
+// width 1/256 and holds for each the angle beta_k halfway across the cell's range of angles, with
+// its cosine and sine. The cell follows from cosK alone, so the table is read while sinK is being
+// computed. Turning (x, y) back by beta_k gives sin(beta - beta_k) = y cos(beta_k) - x sin(beta_k),
+// and beta - beta_k is its arcsine. The two cells next to cosK = -1 and 1, where the angle changes
+// fastest, are left to the library; in the others |beta - beta_k| < 0.019, and four terms of the
+// arcsine series leave out less than 1e-17. The rounding of sinK, of the table's cosines and sines
+// and of the turn keeps the result within 2e-15 of beta, and the library's atan of the rounded
+// quotient lies within 4e-16 of it: the two differ by far less than AngleMargin, which the stored
+// angle's rounding check allows for.
+constexpr int32_t ArcCells = 512;
+constexpr double ArcCellsPerUnit = ArcCells / 2;
 
 struct ArcEntry {
   double angle = 0.0;  // beta_k
@@ -85,19 +88,26 @@ struct ArcEntry {
   double sin = 0.0;
 };
 
-std::array<ArcEntry, ArcCells + 1> makeArcTable();
-inline const std::array<ArcEntry, ArcCells + 1> ArcTable = makeArcTable();
+std::array<ArcEntry, ArcCells> makeArcTable();
+inline const std::array<ArcEntry, ArcCells> ArcTable = makeArcTable();
 
-// cosK strictly between -1 and 1 and not 0; sinK = sqrt(1 - cosK^2).
-inline double approximateAtan(float cosK, double sinK) {
+// For cosK in -1 + 1/256 .. 1 - 1/256, not 0, and sinK = sqrt(1 - cosK^2): sets atanValue and
+// returns true. Returns false for any other cosK (a NaN included).
+inline bool approximateAtan(float cosK, double sinK, double& atanValue) {
+  // The cell counted from 0 toward the nearer end, exact as 256 is a power of two; the sign of
+  // cosK chooses the half of the table (cells 256 up for cosK > 0, 255 down for cosK < 0).
   const double x = std::abs(static_cast<double>(cosK));
+  const double cell = x * ArcCellsPerUnit;
+  if (!(cell < ArcCellsPerUnit - 1.0) || cosK == 0.0f)
+    return false;
+  const int32_t fromZero = static_cast<int32_t>(cell);
+  const ArcEntry& a = ArcTable[cosK > 0.0f ? ArcCells / 2 + fromZero : ArcCells / 2 - 1 - fromZero];
   const double y = cosK > 0.0f ? sinK : -sinK;
-  const double p = y / (std::abs(y) + x);
-  const ArcEntry& a = ArcTable[static_cast<int32_t>((p + 1.0) * (ArcCells / 2) + 0.5)];
   const double s = y * a.cos - x * a.sin;
   const double s2 = s * s;
   // asin s = s + s^3 / 6 + 3 s^5 / 40 + 5 s^7 / 112 + ...
-  return a.angle + (s + s * s2 * (1.0 / 6.0 + s2 * (3.0 / 40.0 + s2 * (5.0 / 112.0))));
+  atanValue = a.angle + (s + s * s2 * (1.0 / 6.0 + s2 * (3.0 / 40.0 + s2 * (5.0 / 112.0))));
+  return true;
 }
 
 struct AngleFunctions {
@@ -236,9 +246,11 @@ void incoherentScattering(const ScatterData& data, Tallies& tallies, Uniforms& u
       // Strictly inside (-1, 1), and not a NaN: the angle comes from approximateAtan whenever
       // its rounding to a float is certain, and the sines and cosine from angleFunctions.
       fast = cosK > -1.0f && cosK < 1.0f;
-      double atanValue = fast ? approximateAtan(cosK, sinK) : 0.0;
-      const float low = static_cast<float>(atanValue - AngleMargin);
-      if (fast && low == static_cast<float>(atanValue + AngleMargin)) {
+      double atanValue = 0.0;
+      float low = 0.0f;
+      if (approximateAtan(cosK, sinK, atanValue) &&
+          (low = static_cast<float>(atanValue - AngleMargin)) ==
+              static_cast<float>(atanValue + AngleMargin)) {
         theta = low;
       } else {
         atanValue = std::atan(sinK / cosK);

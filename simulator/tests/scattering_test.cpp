@@ -181,7 +181,8 @@ TEST(ScatteringTest, AngleFunctionsGiveTheLibraryFloats) {
   std::vector<float> cosines;
   for (int32_t k = 1; k < 400000; ++k)
     cosines.push_back(static_cast<float>(-1.0 + k * (2.0 / 400000.0)));
-  for (const float edge : {-1.0f, 0.0f, 1.0f}) {
+  // The ends and the middle of the range, and the ends of the table's cells next to -1 and 1.
+  for (const float edge : {-1.0f, -0.99609375f, 0.0f, 0.99609375f, 1.0f}) {
     float below = edge, above = edge;
     for (int32_t k = 0; k < 3000; ++k) {
       below = std::nextafter(below, -2.0f);
@@ -191,16 +192,20 @@ TEST(ScatteringTest, AngleFunctionsGiveTheLibraryFloats) {
     }
   }
   double worst = 0.0, worstAtan = 0.0;
+  int32_t approximated = 0;
   for (const float cosK : cosines) {
     if (!(cosK > -1.0f && cosK < 1.0f) || cosK == 0.0f)
       continue;
     const double sinK = std::sqrt(1.0 - static_cast<double>(cosK) * cosK);
     const double atanValue = std::atan(sinK / cosK);
     float theta = static_cast<float>(atanValue);
-    const double approximation = approximateAtan(cosK, sinK);
-    worstAtan = std::max(worstAtan, std::abs(approximation - atanValue));
+    double approximation = atanValue;
     const auto toFloat = [](double v) { return static_cast<float>(v); };
-    ASSERT_EQ(checkedFloat(approximation, toFloat, [&] { return atanValue; }), theta) << cosK;
+    if (approximateAtan(cosK, sinK, approximation)) {
+      worstAtan = std::max(worstAtan, std::abs(approximation - atanValue));
+      ASSERT_EQ(checkedFloat(approximation, toFloat, [&] { return atanValue; }), theta) << cosK;
+      ++approximated;
+    }
     if (theta < 0.0f)
       theta = static_cast<float>(static_cast<double>(Pi) + theta);
     // The transport passes the approximation on, as it does whenever the check above succeeds.
@@ -225,6 +230,8 @@ TEST(ScatteringTest, AngleFunctionsGiveTheLibraryFloats) {
           << cosK << " at " << e << " keV";
     }
   }
+  // Only the cells next to -1 and 1 are left to the library.
+  EXPECT_GT(approximated, 396000);
   // The margin stands far above the largest differences seen.
   EXPECT_LT(worstAtan, AngleMargin / 16);
   EXPECT_LT(worst, AngleMargin / 16);
