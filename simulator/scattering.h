@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
 
 #include "bracket_cache.h"
 #include "input_data.h"
@@ -23,6 +26,17 @@ namespace phantomrun {
 constexpr double ElectronRestEnergy = 511.0;  // keV
 constexpr float Hc = 12.4f;      // keV Angstrom: wavelength = hc / E (stored as 12.3999996)
 constexpr float Pi = 3.141592f;  // as the angle formulas use it (stored as 3.1415920)
+
+// condition ? a : b through a bit mask, for a condition that is random from one call to the
+// next: a branch on it would be mispredicted half the time, and the compiler turns a plain
+// conditional expression into one.
+template <class Real>
+inline Real maskedSelect(bool condition, Real a, Real b) {
+  using Bits = std::conditional_t<sizeof(Real) == 8, uint64_t, uint32_t>;
+  const Bits mask = Bits{0} - static_cast<Bits>(condition);
+  return std::bit_cast<Real>(
+      static_cast<Bits>((std::bit_cast<Bits>(a) & mask) | (std::bit_cast<Bits>(b) & ~mask)));
+}
 
 // Water's scattering data in the form the samplers use, with the per-interval differences and
 // slopes and the azimuth cosines and sines for every generator entry precomputed with exactly
@@ -91,18 +105,17 @@ struct ArcEntry {
 std::array<ArcEntry, ArcCells> makeArcTable();
 inline const std::array<ArcEntry, ArcCells> ArcTable = makeArcTable();
 
-// For cosK in -1 + 1/256 .. 1 - 1/256, not 0, and sinK = sqrt(1 - cosK^2): sets atanValue and
-// returns true. Returns false for any other cosK (a NaN included).
+// For 2^-20 <= |cosK| < 1 - 1/256 and sinK = sqrt(1 - cosK^2): sets atanValue and returns true.
+// Returns false for any other cosK (a NaN included).
 inline bool approximateAtan(float cosK, double sinK, double& atanValue) {
-  // The cell counted from 0 toward the nearer end, exact as 256 is a power of two; the sign of
-  // cosK chooses the half of the table (cells 256 up for cosK > 0, 255 down for cosK < 0).
+  // Cell k holds cosK from -1 + k / 256 to -1 + (k + 1) / 256. Adding 256 to cosK x 256 is exact
+  // for |cosK| >= 2^-20 (and 2^-20 keeps a tiny negative cosK from rounding into cell 256), so the
+  // truncation gives the cell without a branch on the sign.
   const double x = std::abs(static_cast<double>(cosK));
-  const double cell = x * ArcCellsPerUnit;
-  if (!(cell < ArcCellsPerUnit - 1.0) || cosK == 0.0f)
+  if (!(x >= 0x1p-20 && x < 1.0 - 1.0 / ArcCellsPerUnit))
     return false;
-  const int32_t fromZero = static_cast<int32_t>(cell);
-  const ArcEntry& a = ArcTable[cosK > 0.0f ? ArcCells / 2 + fromZero : ArcCells / 2 - 1 - fromZero];
-  const double y = cosK > 0.0f ? sinK : -sinK;
+  const ArcEntry& a = ArcTable[static_cast<int32_t>(cosK * ArcCellsPerUnit + ArcCellsPerUnit)];
+  const double y = std::copysign(sinK, static_cast<double>(cosK));
   const double s = y * a.cos - x * a.sin;
   const double s2 = s * s;
   // asin s = s + s^3 / 6 + 3 s^5 / 40 + 5 s^7 / 112 + ...
@@ -121,9 +134,12 @@ struct AngleFunctions {
 // sinK = sqrt(1 - cosK^2) as used for t, theta the stored angle.
 inline AngleFunctions angleFunctions(float cosK, double sinK, double atanValue, float theta) {
   const double c = cosK;
-  // theta - acos(cosK): acos(cosK) is atan(t) for cosK > 0 and pi + atan(t) for cosK < 0.
-  const double delta = cosK > 0.0f ? static_cast<double>(theta) - atanValue
-                                   : ((static_cast<double>(theta) - PiHigh) - atanValue) - PiLow;
+  // theta - acos(cosK): acos(cosK) is atan(t) for cosK > 0 and pi + atan(t) for cosK < 0. The
+  // sign is random, so pi or 0 is subtracted (subtracting 0 changes nothing).
+  const bool turned = cosK < 0.0f;
+  const double delta =
+      ((static_cast<double>(theta) - maskedSelect(turned, PiHigh, 0.0)) - atanValue) -
+      maskedSelect(turned, PiLow, 0.0);
   const double delta2 = delta * delta;
   AngleFunctions a;
   a.sinHalf = std::sqrt((1.0 - c) * 0.5) * (1.0 - delta2 * 0.125) +
@@ -256,8 +272,9 @@ void incoherentScattering(const ScatterData& data, Tallies& tallies, Uniforms& u
         atanValue = std::atan(sinK / cosK);
         theta = static_cast<float>(atanValue);
       }
-      if (theta < 0.0f)
-        theta = static_cast<float>(static_cast<double>(Pi) + theta);
+      // Folded into 0..pi; the sign of cosK is random, so both values are formed.
+      const float folded = static_cast<float>(static_cast<double>(Pi) + theta);
+      theta = maskedSelect(theta < 0.0f, folded, theta);
       if (fast)
         angle = angleFunctions(cosK, sinK, atanValue, theta);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace phantomrun {
@@ -14,6 +15,8 @@ constexpr double BinsPerCm = 5.0;
 // The central slice: 0.25 cm on either side of the field centre y = 20 cm, limits included.
 constexpr float SliceLow = 19.75f;
 constexpr float SliceHigh = 20.25f;
+constexpr double SliceCentre = (static_cast<double>(SliceLow) + SliceHigh) / 2;     // 20
+constexpr double SliceHalfWidth = (static_cast<double>(SliceHigh) - SliceLow) / 2;  // 0.25
 constexpr int32_t PrimaryKind = 1;    // photon not yet scattered
 constexpr int32_t ScatteredKind = 2;  // photon scattered at least once
 
@@ -65,7 +68,10 @@ inline void scoreFilm(Tallies& tallies, float xf, float yf, float amount) {
 
 inline void depositInSlice(Tallies& tallies, int32_t kind, float x, float y, float z,
                            float amount) {
-  if (y < SliceLow || y > SliceHigh)
+  // y < SliceLow or y > SliceHigh as one test, as most deposits fall on either side of the thin
+  // slice at random: y - 20 is exact in double wherever the result could come near 0.25, so the
+  // distance from the centre decides exactly as the two comparisons do (a NaN passes both).
+  if (std::abs(static_cast<double>(y) - SliceCentre) > SliceHalfWidth)
     return;
   const int32_t ix = binIndex(x, FilmBins);
   if (ix == 0)

@@ -142,7 +142,9 @@ void runHistory(const TransportTables& t, TransportState& state, Uniforms& unifo
     if (!(p.x > 0.0f) || !(p.x < PhantomWidth))
       continue;
     // The lead sheet covers x >= 20 cm; a photon entering exactly at 20 is weighted.
-    p.weight = p.x < FieldCentre ? 1.0f : t.source.leadWeight[ib];
+    // Chosen without a branch: half the photons enter on either side.
+    const float leadWeight = t.source.leadWeight[ib];
+    p.weight = p.x < FieldCentre ? 1.0f : leadWeight;
     entryFromTable(t, r2, v, p.y);
     if (!(p.y > 0.0f) || !(p.y < PhantomWidth))
       continue;

@@ -181,8 +181,9 @@ TEST(ScatteringTest, AngleFunctionsGiveTheLibraryFloats) {
   std::vector<float> cosines;
   for (int32_t k = 1; k < 400000; ++k)
     cosines.push_back(static_cast<float>(-1.0 + k * (2.0 / 400000.0)));
-  // The ends and the middle of the range, and the ends of the table's cells next to -1 and 1.
-  for (const float edge : {-1.0f, -0.99609375f, 0.0f, 0.99609375f, 1.0f}) {
+  // The ends and the middle of the range, the ends of the table's cells next to -1 and 1, and
+  // the smallest cosines the table takes.
+  for (const float edge : {-1.0f, -0.99609375f, -0x1p-20f, 0.0f, 0x1p-20f, 0.99609375f, 1.0f}) {
     float below = edge, above = edge;
     for (int32_t k = 0; k < 3000; ++k) {
       below = std::nextafter(below, -2.0f);
