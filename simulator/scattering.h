@@ -222,6 +222,47 @@ void newDirection(const ScatterData& data, Uniforms& uniforms, PhotonState& p, f
   p.sinPhi = sinPhi;
 }
 
+// Kahn's acceptance test in the branch R1 > B, 0.5 (c^2 + 1 / eps) > R3, with
+// eps = float((A + 2) / (2 (1 - R2) + A)) and c = float(A - eps A + 1).
+//
+// The test is random, so its branch is often mispredicted, and the two divisions before it
+// delay the moment the processor learns so. With N = A + 2 and D = 2 (1 - R2) + A (both exact
+// in double) and the real numbers eps* = N / D and c* = 1 + A - A eps* = (D (1 + A) - A N) / D,
+// the test on eps* and c* reads, multiplied by D^2 N > 0, 0.5 (N (D (1 + A) - A N)^2 + D^3) >
+// R3 D^2 N: products only. The stored eps and c differ from eps* and c* by their rounding to
+// float, which moves 0.5 (c^2 + 1 / eps) by less than (A + 3.2) 2^-24 (A eps* <= A + 2, |c| <= 1);
+// the products' own rounding is far smaller. Where the two sides differ by more than the margin
+// (A + 8) 2^-24 times D^2 N the sign decides; otherwise the test is made as written.
+constexpr double KahnMarginPerA = 0x1p-24;      // float rounding of eps, scaled by A through c
+constexpr double KahnMarginBase = 8 * 0x1p-24;  // that of c and 1 / eps, with room to spare
+
+struct KahnConstants {
+  double a = 0.0;       // A as stored in single precision
+  double n = 0.0;       // A + 2
+  double margin = 0.0;  // (A + 8) 2^-24
+};
+
+inline KahnConstants kahnConstants(float a) {
+  const double ad = a;
+  return {ad, ad + 2.0, ad * KahnMarginPerA + KahnMarginBase};
+}
+
+// Sets eps as the formula gives it and returns the test's outcome.
+inline bool kahnAcceptsAboveB(const KahnConstants& k, float r2, float r3, float& eps) {
+  const double d = 2.0 * (1.0 - r2) + k.a;
+  eps = static_cast<float>(k.n / d);
+  const double x = d * (k.a + 1.0) - k.a * k.n;
+  const double d2n = d * d * k.n;
+  const double difference = 0.5 * (k.n * x * x + d * d * d) - r3 * d2n;
+  const double margin = k.margin * d2n;
+  if (difference > margin)
+    return true;
+  if (difference < -margin)
+    return false;
+  const float c = static_cast<float>(k.a - static_cast<double>(eps) * k.a + 1.0);
+  return 0.5 * (static_cast<double>(c) * c + 1.0 / eps) > r3;
+}
+
 // Incoherent scattering at the photon's energy E: samples E' and the angle, deposits the
 // electron's energy (E - E') x weight in the slice with the photon's current kind, and turns
 // the direction. The photon's energy becomes E'.
@@ -232,6 +273,7 @@ void incoherentScattering(const ScatterData& data, Tallies& tallies, Uniforms& u
   // Kahn's method in A = 1/alpha (alpha = E / mc^2) and eps = E / E'.
   const float a = static_cast<float>(ElectronRestEnergy / e);
   const float b = static_cast<float>((a + 2.0) / (9.0 * a + 2.0));
+  const KahnConstants kahn = kahnConstants(a);
   float theta;
   AngleFunctions angle;
   bool fast = false;
@@ -241,9 +283,7 @@ void incoherentScattering(const ScatterData& data, Tallies& tallies, Uniforms& u
     const float r3 = uniforms.next();
     float eps;
     if (r1 > b) {
-      eps = static_cast<float>((a + 2.0) / (2.0 * (1.0 - r2) + a));
-      const float c = static_cast<float>(a - static_cast<double>(eps) * a + 1.0);
-      if (!(0.5 * (static_cast<double>(c) * c + 1.0 / eps) > r3))
+      if (!kahnAcceptsAboveB(kahn, r2, r3, eps))
         continue;
     } else {
       eps = static_cast<float>((2.0 / a) * r2 + 1.0);

@@ -239,5 +239,38 @@ TEST(ScatteringTest, AngleFunctionsGiveTheLibraryFloats) {
   std::printf("largest differences: atan %.3g, sines and cosine %.3g\n", worstAtan, worst);
 }
 
+// Kahn's test in the branch R1 > B, decided from products where the margin allows, must give the
+// formula's outcome and eps for every generator value of R2, at energies across the simulated
+// range, with R3 at the generator values on either side of the formula's left-hand side (where
+// a wrong decision would show) and at a few others.
+TEST(ScatteringTest, KahnTestAboveBGivesTheFormulasOutcome) {
+  std::vector<float> energies;
+  for (int32_t k = 10; k <= 300; ++k)
+    energies.push_back(0.5f * static_cast<float>(k));
+  for (const float e : {5.0f, 5.000001f, 17.31f, 33.333f, 79.99f, 149.99f, 150.0f})
+    energies.push_back(e);
+  for (const float e : energies) {
+    const auto a = static_cast<float>(ElectronRestEnergy / e);
+    const KahnConstants k = kahnConstants(a);
+    for (int32_t entry2 = 0; entry2 < GeneratorModulus; ++entry2) {
+      const float r2 = uniformOfEntry(entry2);
+      const auto eps = static_cast<float>((a + 2.0) / (2.0 * (1.0 - r2) + a));
+      const auto c = static_cast<float>(a - static_cast<double>(eps) * a + 1.0);
+      const double lhs = 0.5 * (static_cast<double>(c) * c + 1.0 / eps);
+      const auto nearest = static_cast<int32_t>(lhs * GeneratorDivisor);
+      for (const int32_t entry3 :
+           {nearest - 1, nearest, nearest + 1, nearest + 2, 0, 8192, 16383}) {
+        if (entry3 < 0 || entry3 >= GeneratorModulus)
+          continue;
+        const float r3 = uniformOfEntry(entry3);
+        float epsOut = 0.0f;
+        ASSERT_EQ(kahnAcceptsAboveB(k, r2, r3, epsOut), lhs > r3)
+            << e << " keV, R2 entry " << entry2 << ", R3 entry " << entry3;
+        ASSERT_EQ(epsOut, eps);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace phantomrun
