@@ -240,11 +240,12 @@ struct KahnConstants {
   double a = 0.0;       // A as stored in single precision
   double n = 0.0;       // A + 2
   double margin = 0.0;  // (A + 8) 2^-24
+  double twoByA = 0.0;  // 2 / A, for the branch R1 <= B
 };
 
 inline KahnConstants kahnConstants(float a) {
   const double ad = a;
-  return {ad, ad + 2.0, ad * KahnMarginPerA + KahnMarginBase};
+  return {ad, ad + 2.0, ad * KahnMarginPerA + KahnMarginBase, 2.0 / ad};
 }
 
 // Sets eps as the formula gives it and returns the test's outcome.
@@ -286,7 +287,7 @@ void incoherentScattering(const ScatterData& data, Tallies& tallies, Uniforms& u
       if (!kahnAcceptsAboveB(kahn, r2, r3, eps))
         continue;
     } else {
-      eps = static_cast<float>((2.0 / a) * r2 + 1.0);
+      eps = static_cast<float>(kahn.twoByA * r2 + 1.0);
       if (!(4.0 * (1.0 / eps - 1.0 / (static_cast<double>(eps) * eps)) > r3))
         continue;
     }
