@@ -7,6 +7,7 @@ packages=(
   cmake g++ make
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-liberation
+  clang libclang-rt-14-dev
 )
 
 missing=()
