@@ -160,6 +160,9 @@ MaterialTable parseMaterialTable(const std::string& fileName, std::string_view c
       table.firstRowLine = in.lineNumber;
     const float energyMeV = in.fixed(line, 1, 9, 3, "the energy");
     table.energy[i] = static_cast<float>(energyMeV * KeVPerMeV);
+    // A value that fits single precision in MeV may not fit it in keV.
+    if (!std::isfinite(table.energy[i]))
+      in.reject("the energy " + number(energyMeV) + " MeV is out of range");
     table.coherent[i] = in.fixed(line, 10, 10, 3, "the coherent coefficient");
     table.incoherent[i] = in.fixed(line, 20, 10, 3, "the incoherent coefficient");
     table.photoelectric[i] = in.fixed(line, 30, 10, 3, "the photoelectric coefficient");

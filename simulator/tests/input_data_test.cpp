@@ -169,6 +169,11 @@ TEST(InputDataTest, RejectsDataTheTransportCannotUse) {
          replaceLine(d.path / "Water.mix", 14, "3.000E-02 1.000E+38 1.000E+38 1.000E+38");
        },
        "Water.mix, line 14", "too large"},
+      {"energy beyond the single-precision range in keV",
+       [](auto& d) {
+         replaceLine(d.path / "Water.mix", 21, "1.000E+37 1.000E+00 1.000E+00 1.000E+00");
+       },
+       "Water.mix, line 21", "out of range"},
       {"negative lead coefficient",
        [](auto& d) { replaceLine(d.path / "PbMus.dat", 10, "  5.0     -1.000"); },
        "PbMus.dat, line 10", "negative"},
