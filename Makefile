@@ -42,10 +42,17 @@ bench: build
 data:
 	@./tools/make-data.sh
 
+# The whole test suite under AddressSanitizer (with leak checks) and UndefinedBehaviorSanitizer;
+# any finding fails its test. Leaks inside system libraries are suppressed by the list in
+# tools/sanitizer, never leaks of project code.
+SAN_ENV = ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/sanitizer/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
 test-sanitize: deps
 	@cmake -S . -B $(SAN_DIR) -DXRAY_SANITIZE=ON -DXRAY_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build $(SAN_DIR) -j $(JOBS)
-	@cd $(SAN_DIR) && ctest --output-on-failure -j $(JOBS)
+	@cd $(SAN_DIR) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
 
 # The libFuzzer targets of the file readers, built with clang in a build of their own.
 fuzz-build: deps
