@@ -192,6 +192,11 @@ TEST(PhantomrunFaultTest, EndOfInputAtEveryConsoleWait) {
 // histories must not need more memory. (The full measurement, 10^6 against 10^8 histories, is
 // tools/measure-run-memory.sh.)
 TEST(PhantomrunFaultTest, MemoryStaysFlatAsTheHistoriesGrow) {
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps freed blocks in quarantine instead of reusing them, so the peak grows
+  // with the number of non-zero cells formatted into the result file, not with the histories.
+  GTEST_SKIP() << "peak memory under AddressSanitizer measures its quarantine";
+#endif
   long peakKb[2];
   const char* histories[2] = {"1.0E5", "1.0E6"};
   for (int k = 0; k < 2; ++k) {
@@ -202,10 +207,8 @@ TEST(PhantomrunFaultTest, MemoryStaysFlatAsTheHistoriesGrow) {
     peakKb[k] = run.peakMemoryKb;
   }
   EXPECT_LT(peakKb[1] - peakKb[0], 1024) << peakKb[0] << " kB, then " << peakKb[1] << " kB";
-#if !defined(__SANITIZE_ADDRESS__)
   // About 6 MB in all: the program, about 1 MB of tables and tallies, the 1 MB result text.
   EXPECT_LT(peakKb[1], 32 * 1024);
-#endif
 }
 
 }  // namespace
