@@ -3,10 +3,16 @@
 
 BUILD_DIR ?= build
 SAN_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
+# Seconds per fuzz target for `make fuzz`, and how many targets run at once.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
+# Seconds per target of the short CI pass (nine targets, two at a time: about a minute).
+FUZZ_CI_SECONDS ?= 12
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run demo bench data images test-sanitize clean format
+.PHONY: all deps configure build test run demo bench data images test-sanitize fuzz-build fuzz fuzz-ci clean format
 
 all: build
 
@@ -40,13 +46,32 @@ data:
 images: build
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bin/fluenview-render docs/images
 
+# The whole test suite under AddressSanitizer (with leak checks) and UndefinedBehaviorSanitizer;
+# any finding fails its test. Leaks inside system libraries are suppressed by the list in
+# tools/sanitizer, never leaks of project code.
+SAN_ENV = ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tools/sanitizer/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
 test-sanitize: deps
 	@cmake -S . -B $(SAN_DIR) -DXRAY_SANITIZE=ON -DXRAY_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build $(SAN_DIR) -j $(JOBS)
-	@cd $(SAN_DIR) && ctest --output-on-failure -j $(JOBS)
+	@cd $(SAN_DIR) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
+
+# The libFuzzer targets of the file readers, built with clang in a build of their own.
+fuzz-build: deps
+	@cmake -S . -B $(FUZZ_DIR) -DXRAY_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS)
+
+fuzz: fuzz-build
+	@./tools/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+fuzz-ci: fuzz-build
+	@./tools/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_CI_SECONDS) $(JOBS)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	@rm -rf $(BUILD_DIR) $(SAN_DIR)
+	@rm -rf $(BUILD_DIR) $(SAN_DIR) $(FUZZ_DIR)

@@ -14,11 +14,14 @@ constexpr int kColumns = 5;
 }  // namespace
 
 bool LoadAttenuationTable(SharedState& state, std::string& error) {
-  const std::string file = kAttenuationTableFile;
   std::string content;
-  if (!ReadWholeFile(file, content, error))
+  if (!ReadWholeFile(kAttenuationTableFile, content, error))
     return false;
+  return ParseAttenuationTable(content, kAttenuationTableFile, state, error);
+}
 
+bool ParseAttenuationTable(std::string_view content, const std::string& file, SharedState& state,
+                           std::string& error) {
   // Read into a copy first: a failed load leaves the table as it was.
   GridArray tungsten{}, aluminum{}, copper{}, air{};
   GridArray* columns[kColumns] = {nullptr, &tungsten, &aluminum, &copper, &air};

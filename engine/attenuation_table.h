@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/shared_state.h"
 
@@ -14,5 +15,10 @@ inline constexpr const char* kAttenuationTableFile = "Mus-KV.dat";
 // MuAirEnergy (bins 1..300). On failure returns false and sets `error` to a message naming the
 // file and the problem; the program cannot start without the table.
 bool LoadAttenuationTable(SharedState& state, std::string& error);
+
+// The parsing half of LoadAttenuationTable: reads the table from `content`, the whole text of
+// the file `fileName` (named in messages only). A failed parse leaves the table as it was.
+bool ParseAttenuationTable(std::string_view content, const std::string& fileName,
+                           SharedState& state, std::string& error);
 
 }  // namespace engine

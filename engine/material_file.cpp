@@ -16,14 +16,14 @@ constexpr int kHighestKeV = 150;
 // that are read and not used.
 constexpr int kValuesPerRow = 6;
 
-std::string FirstLine(const std::string& content, std::size_t& next) {
+std::string FirstLine(std::string_view content, std::size_t& next) {
   std::size_t end = content.find('\n');
-  next = end == std::string::npos ? content.size() : end + 1;
-  if (end == std::string::npos)
+  next = end == std::string_view::npos ? content.size() : end + 1;
+  if (end == std::string_view::npos)
     end = content.size();
   if (end > 0 && content[end - 1] == '\r')
     --end;
-  return content.substr(0, end);
+  return std::string(content.substr(0, end));
 }
 
 std::string At(const std::string& file, int line) {
@@ -65,6 +65,11 @@ bool ReadMaterialFile(const std::string& fileName, MaterialFile& material, std::
   std::string content;
   if (!ReadWholeFile(fileName, content, error))
     return false;
+  return ParseMaterialFile(content, fileName, material, error);
+}
+
+bool ParseMaterialFile(std::string_view content, const std::string& fileName,
+                       MaterialFile& material, std::string& error) {
   if (content.empty()) {
     error = fileName + ": the file is empty";
     return false;
@@ -72,7 +77,7 @@ bool ReadMaterialFile(const std::string& fileName, MaterialFile& material, std::
   MaterialFile read;
   std::size_t next = 0;
   read.Name = FirstLine(content, next);
-  ItemCursor cursor{std::string_view(content).substr(next), 0, 2};
+  ItemCursor cursor{content.substr(next), 0, 2};
 
   int line = 0;
   if (!NextNumber(cursor, fileName, "density", "ends before the density", read.Density, line,

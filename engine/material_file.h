@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/shared_state.h"
@@ -34,6 +35,11 @@ bool ReadMaterialName(const std::string& fileName, std::string& name, std::strin
 // Reads a whole material file and checks the content rules the interpolation relies on.
 // False with `error` naming the file and the line when the file breaks them.
 bool ReadMaterialFile(const std::string& fileName, MaterialFile& material, std::string& error);
+
+// The parsing half of ReadMaterialFile: `content` is the whole text of the file `fileName`
+// (named in messages only).
+bool ParseMaterialFile(std::string_view content, const std::string& fileName,
+                       MaterialFile& material, std::string& error);
 
 // Fills FilterAttenuation[slot][1..300] from the material (log-log interpolation of Total at
 // every integer keV, odd bins the mean of their even neighbours, bin 1 = bin 2).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -19,23 +20,14 @@ struct TextFile {
   std::vector<std::string> lines;
 };
 
-TextFile readTextFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) {
-    throw InputError(fileName, 0, std::string("cannot open for reading: ") + std::strerror(errno));
-  }
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad())
-    throw InputError(fileName, 0, "read error");
+TextFile splitTextFile(const std::string& fileName, std::string_view text) {
   TextFile file{fileName, {}};
-  const std::string text = content.str();
   std::size_t begin = 0;
   while (begin < text.size()) {
     std::size_t end = text.find('\n', begin);
-    if (end == std::string::npos)
+    if (end == std::string_view::npos)
       end = text.size();
-    std::string line = text.substr(begin, end - begin);
+    std::string line(text.substr(begin, end - begin));
     if (!line.empty() && line.back() == '\r')
       line.pop_back();
     file.lines.push_back(std::move(line));
@@ -124,6 +116,18 @@ int32_t upperMaterialRow(const MaterialTable& material, float e) {
 
 }  // namespace
 
+std::string readInputFile(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) {
+    throw InputError(fileName, 0, std::string("cannot open for reading: ") + std::strerror(errno));
+  }
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (in.bad())
+    throw InputError(fileName, 0, "read error");
+  return content.str();
+}
+
 InputError::InputError(const std::string& fileName, int lineNumber, const std::string& problem)
     : std::runtime_error(fileName + (lineNumber > 0 ? ", line " + std::to_string(lineNumber) : "") +
                          ": " + problem),
@@ -131,7 +135,11 @@ InputError::InputError(const std::string& fileName, int lineNumber, const std::s
       line(lineNumber) {}
 
 MaterialTable loadMaterialTable(const std::string& fileName) {
-  const TextFile file = readTextFile(fileName);
+  return parseMaterialTable(fileName, readInputFile(fileName));
+}
+
+MaterialTable parseMaterialTable(const std::string& fileName, std::string_view content) {
+  const TextFile file = splitTextFile(fileName, content);
   LineCursor in{file};
   MaterialTable table;
   table.name = textColumns(in.take("the material name"), 1, TextWidth);
@@ -152,6 +160,9 @@ MaterialTable loadMaterialTable(const std::string& fileName) {
       table.firstRowLine = in.lineNumber;
     const float energyMeV = in.fixed(line, 1, 9, 3, "the energy");
     table.energy[i] = static_cast<float>(energyMeV * KeVPerMeV);
+    // A value that fits single precision in MeV may not fit it in keV.
+    if (!std::isfinite(table.energy[i]))
+      in.reject("the energy " + number(energyMeV) + " MeV is out of range");
     table.coherent[i] = in.fixed(line, 10, 10, 3, "the coherent coefficient");
     table.incoherent[i] = in.fixed(line, 20, 10, 3, "the incoherent coefficient");
     table.photoelectric[i] = in.fixed(line, 30, 10, 3, "the photoelectric coefficient");
@@ -166,7 +177,11 @@ MaterialTable loadMaterialTable(const std::string& fileName) {
 }
 
 ScatterTable loadScatterTable(const std::string& fileName) {
-  const TextFile file = readTextFile(fileName);
+  return parseScatterTable(fileName, readInputFile(fileName));
+}
+
+ScatterTable parseScatterTable(const std::string& fileName, std::string_view content) {
+  const TextFile file = splitTextFile(fileName, content);
   LineCursor in{file};
   ScatterTable table;
   for (int32_t i = 1; i <= ScatterRows; ++i) {
@@ -196,19 +211,30 @@ ScatterTable loadScatterTable(const std::string& fileName) {
 }
 
 LeadTable loadLeadTable(const std::string& fileName) {
-  const TextFile file = readTextFile(fileName);
+  return parseLeadTable(fileName, readInputFile(fileName));
+}
+
+LeadTable parseLeadTable(const std::string& fileName, std::string_view content) {
+  const TextFile file = splitTextFile(fileName, content);
   LineCursor in{file};
   LeadTable table;
   for (int32_t i = 1; i <= SpectrumBins; ++i) {
     const std::string& line = in.take("line 300");
     in.fixed(line, 1, 5, 1, "the energy");
     table.lead[i] = in.fixed(line, 6, 11, 3, "the attenuation coefficient");
+    // A negative coefficient would make the lead sheet multiply photons instead of absorbing.
+    if (table.lead[i] < 0.0f)
+      in.reject("the attenuation coefficient is negative");
   }
   return table;
 }
 
 SpectrumTable loadSpectrumTable(const std::string& fileName) {
-  const TextFile file = readTextFile(fileName);
+  return parseSpectrumTable(fileName, readInputFile(fileName));
+}
+
+SpectrumTable parseSpectrumTable(const std::string& fileName, std::string_view content) {
+  const TextFile file = splitTextFile(fileName, content);
   LineCursor in{file};
   SpectrumTable table;
   for (int h = 1; h <= 9; ++h) {
@@ -229,7 +255,11 @@ SpectrumTable loadSpectrumTable(const std::string& fileName) {
 }
 
 RunParameters loadRunParameters(const std::string& fileName) {
-  const TextFile file = readTextFile(fileName);
+  return parseRunParameters(fileName, readInputFile(fileName));
+}
+
+RunParameters parseRunParameters(const std::string& fileName, std::string_view content) {
+  const TextFile file = splitTextFile(fileName, content);
   LineCursor in{file};
   RunParameters p;
   const auto nonNegative = [&](const char* what) {
@@ -322,22 +352,34 @@ void checkMaterialCoversSpectrum(const MaterialTable& m, const SpectrumTable& sp
                          " keV) must lie above the highest photon energy of the spectrum (" +
                          number(highest) + " keV)");
   }
+  // The table must enclose the tracked energies from below too: extrapolating the logarithms
+  // below the first row can run to zero or infinity.
+  if (m.energy[1] > lowestTracked) {
+    throw InputError(materialFile, m.firstRowLine,
+                     "the first energy (" + number(m.energy[1]) +
+                         " keV) must not lie above the lowest tracked photon energy (" +
+                         number(lowestTracked) + " keV)");
+  }
   const int32_t first = upperMaterialRow(m, lowestTracked) - 1;
   const int32_t last = upperMaterialRow(m, highest);
   if (!(m.energy[first] > 0.0f)) {
     throw InputError(materialFile, m.firstRowLine + first - 1, "the energy must be positive");
   }
-  // Below row 1's energy the first two rows bracket the interpolation; they must differ.
-  if (first == 1 && !(m.energy[2] > m.energy[1])) {
-    throw InputError(
-        materialFile, m.firstRowLine + 1,
-        "rows 1 and 2 carry the same energy but must bracket " + number(lowestTracked) + " keV");
-  }
+  // The interpolated coefficients lie between those of their two rows and are added in single
+  // precision: each must be a normal single-precision number (so that none rounds to zero) and
+  // their sum must stay well inside the range (so that it cannot round to infinity).
+  constexpr float smallest = std::numeric_limits<float>::min();
+  constexpr double largestSum = std::numeric_limits<float>::max() / 4.0;
   for (int32_t i = first; i <= last; ++i) {
-    if (!(m.coherent[i] > 0.0f && m.incoherent[i] > 0.0f && m.photoelectric[i] > 0.0f)) {
+    if (!(m.coherent[i] >= smallest && m.incoherent[i] >= smallest &&
+          m.photoelectric[i] >= smallest)) {
       throw InputError(materialFile, m.firstRowLine + i - 1,
                        "the coefficients of the rows used (" + number(m.energy[first]) + " to " +
                            number(m.energy[last]) + " keV) must be positive");
+    }
+    if (!(static_cast<double>(m.coherent[i]) + m.incoherent[i] + m.photoelectric[i] < largestSum)) {
+      throw InputError(materialFile, m.firstRowLine + i - 1,
+                       "the coefficients are too large to be added up");
     }
   }
 }

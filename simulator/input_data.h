@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace phantomrun {
 
@@ -93,6 +94,17 @@ ScatterTable loadScatterTable(const std::string& fileName);
 LeadTable loadLeadTable(const std::string& fileName);
 SpectrumTable loadSpectrumTable(const std::string& fileName);
 RunParameters loadRunParameters(const std::string& fileName);
+
+// The whole text of an input file; throws InputError when it cannot be opened or read.
+std::string readInputFile(const std::string& fileName);
+
+// The parsing halves of the loaders: `content` is the whole text of the file `fileName`, which
+// is named in error reports only. Each performs the same checks and derivations as its loader.
+MaterialTable parseMaterialTable(const std::string& fileName, std::string_view content);
+ScatterTable parseScatterTable(const std::string& fileName, std::string_view content);
+LeadTable parseLeadTable(const std::string& fileName, std::string_view content);
+SpectrumTable parseSpectrumTable(const std::string& fileName, std::string_view content);
+RunParameters parseRunParameters(const std::string& fileName, std::string_view content);
 
 // Derived tables, applied by the loaders right after reading.
 void buildCumulativeTable(ScatterTable& table);

@@ -7,6 +7,7 @@ packages=(
   cmake g++ make
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-liberation fonts-ipafont-gothic xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -146,6 +146,37 @@ TEST(InputDataTest, RejectsDataTheTransportCannotUse) {
          replaceLine(d.path / "Water.mix", 14, "3.000E-02 0.000E+00 1.700E-01 1.815E-01");
        },
        "Water.mix, line 14", "must be positive"},
+      // Found by fuzzing: log-log extrapolation below a table that starts above the cut-off,
+      // and coefficients whose interpolation rounds to zero or whose sum to infinity.
+      {"table starts above the cut-off",
+       [](auto& d) {
+         auto lines = testing::splitLines(testing::readFile(d.path / "Water.mix"), "\r\n");
+         lines.erase(lines.begin() + 3, lines.begin() + 8);  // rows 1 to 5 keV
+         lines[2] = "13";
+         std::string text;
+         for (auto& l : lines)
+           text += l + "\r\n";
+         testing::writeFile(d.path / "Water.mix", text);
+       },
+       "Water.mix, line 4", "lowest tracked photon energy"},
+      {"coefficient below the single-precision range",
+       [](auto& d) {
+         replaceLine(d.path / "Water.mix", 14, "3.000E-02 1.000E-39 1.700E-01 1.815E-01");
+       },
+       "Water.mix, line 14", "must be positive"},
+      {"coefficients too large to add up",
+       [](auto& d) {
+         replaceLine(d.path / "Water.mix", 14, "3.000E-02 1.000E+38 1.000E+38 1.000E+38");
+       },
+       "Water.mix, line 14", "too large"},
+      {"energy beyond the single-precision range in keV",
+       [](auto& d) {
+         replaceLine(d.path / "Water.mix", 21, "1.000E+37 1.000E+00 1.000E+00 1.000E+00");
+       },
+       "Water.mix, line 21", "out of range"},
+      {"negative lead coefficient",
+       [](auto& d) { replaceLine(d.path / "PbMus.dat", 10, "  5.0     -1.000"); },
+       "PbMus.dat, line 10", "negative"},
       {"x not increasing",
        [](auto& d) { replaceLine(d.path / "Water.xfs", 10, "    0.0900    1.00000    1.00000"); },
        "Water.xfs, line 10", "does not increase"},

@@ -1,0 +1,41 @@
+// Material attenuation files (.mix, .ele) as the calculator reads them: any bytes either give a
+// table that keeps the content rules and turns into a finite, non-negative optional filter, or
+// are refused with a message naming the file.
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "engine/material_file.h"
+#include "tools/fuzz/fuzz_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string name = "Fuzz.mix";
+  engine::MaterialFile material;
+  std::string error;
+  if (!engine::ParseMaterialFile(text, name, material, error)) {
+    FUZZ_CHECK(error.rfind(name, 0) == 0 && error.size() > name.size() + 2);
+    return 0;
+  }
+  FUZZ_CHECK(std::isfinite(material.Density) && material.Density >= 0.0);
+  FUZZ_CHECK(material.RowCount >= 2 && material.RowCount <= engine::kMaterialMaxRows);
+  FUZZ_CHECK(material.Rows.size() == static_cast<std::size_t>(material.RowCount) + 1);
+  FUZZ_CHECK(material.Rows[1].Energy <= 0.001);
+  FUZZ_CHECK(material.Rows[material.RowCount].Energy > 0.150);
+  for (int r = 1; r <= material.RowCount; ++r) {
+    const engine::MaterialRow& row = material.Rows[r];
+    FUZZ_CHECK(row.Energy > 0 && row.Coherent > 0 && row.Incoherent > 0 && row.Photoelectric > 0);
+    FUZZ_CHECK(std::isfinite(row.Total) && row.Total > 0);
+    if (r > 1)
+      FUZZ_CHECK(row.Energy >= material.Rows[r - 1].Energy);
+  }
+
+  auto state = std::make_unique<engine::SharedState>();
+  engine::StoreOptionalFilter(*state, material, 1);
+  const engine::GridArray& a = state->FilterAttenuation[1];
+  FUZZ_CHECK(a[0] == 0.0);
+  for (int i = 1; i <= engine::kBinCount; ++i)
+    FUZZ_CHECK(std::isfinite(a[i]) && a[i] >= 0.0);
+  return 0;
+}
