@@ -78,9 +78,14 @@ std::optional<float> parseNumber(std::string_view text, int impliedDecimals,
   const auto result = std::from_chars(decimal.data(), decimal.data() + decimal.size(), value);
   if (result.ec != std::errc() || result.ptr != decimal.data() + decimal.size() ||
       !std::isfinite(value)) {
-    // A mantissa of zeros is zero at any scale; everything else out of range is refused.
-    if (digits.find_first_not_of('0') == std::string::npos)
+    // A mantissa of zeros is zero at any scale, and a number below 1 that is still out of
+    // range is smaller than the least single-precision value: its nearest float is zero. Only
+    // a number too large for single precision is refused.
+    const std::size_t firstNonZero = digits.find_first_not_of('0');
+    if (firstNonZero == std::string::npos ||
+        scale + static_cast<long>(digits.size() - firstNonZero) <= 0) {
       return negative ? -0.0f : 0.0f;
+    }
     return std::nullopt;
   }
   return value;

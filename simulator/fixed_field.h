@@ -19,7 +19,8 @@ std::string textColumns(std::string_view line, int first, int width);
 // as 0. Without its own decimal point the digits carry `impliedDecimals` decimals ("1234" with 3
 // reads 1.234); an explicit point overrides them. An exponent may follow, introduced by E or D
 // (either case) or by a bare sign ("1.5-3" is 1.5e-3). Returns nothing when the field holds
-// something that is not a number, or a number out of single-precision range.
+// something that is not a number, or a number too large for single precision; a number too
+// small for it reads as 0, its nearest single-precision value.
 std::optional<float> readFixedField(std::string_view line, int first, int width,
                                     int impliedDecimals);
 

@@ -33,6 +33,8 @@ TEST(FixedFieldTest, ReadsTheFieldsColumnsByTheRules) {
       {"abc", 1, 3, 0, std::nullopt},
       {"1.0E", 1, 4, 0, std::nullopt},
       {"1.0E+99", 1, 7, 0, std::nullopt},  // beyond single precision
+      {"1.0E-99", 1, 7, 0, 0.0f},          // below it: the nearest float is 0
+      {"  5-50", 1, 6, 0, 0.0f},
   };
   for (const FixedCase& c : cases) {
     EXPECT_EQ(readFixedField(c.line, c.first, c.width, c.decimals), c.expected)
@@ -45,6 +47,7 @@ TEST(FixedFieldTest, FreeValuesTakeTheFirstValueOfTheLine) {
   EXPECT_EQ(readFreeReal("2.5,3.5"), 2.5f);
   EXPECT_EQ(readFreeReal("1.0D2"), 100.0f);
   EXPECT_EQ(readFreeReal("\t7"), 7.0f);
+  EXPECT_EQ(readFreeReal("1.0E-60"), 0.0f);
   EXPECT_EQ(readFreeReal("ten"), std::nullopt);
   EXPECT_EQ(readFreeReal(""), std::nullopt);
   EXPECT_EQ(readFreeInteger(" 18 rows"), 18);
