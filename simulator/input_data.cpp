@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "fixed_field.h"
+#include "scattering.h"
+#include "transport.h"
 
 namespace phantomrun {
 
@@ -206,6 +208,20 @@ ScatterTable parseScatterTable(const std::string& fileName, std::string_view con
   buildCumulativeTable(table);
   if (!(table.cumulativeTop > 0.0f)) {
     throw InputError(fileName, 0, "the form factor is zero everywhere (no coherent scattering)");
+  }
+  // Coherent scattering draws x from the cumulative table until sin(theta/2) = x hc / E is at
+  // most 1. At the lowest energy that can scatter (the 5 keV cut-off) only x up to 5 / 12.4 per
+  // Angstrom qualify, so the first x that carries probability must lie below that, or the
+  // drawing would never end for such a photon.
+  int32_t first = 2;
+  while (first < ScatterRows && !(table.cumulative[first + 1] > 0.0f))
+    ++first;
+  const double lowestQualifyingX = static_cast<double>(LowEnergyCutOff) / static_cast<double>(Hc);
+  if (!(static_cast<double>(table.x[first]) < lowestQualifyingX)) {
+    throw InputError(fileName, first,
+                     "the coherent form factor carries no probability below x = " +
+                         number(static_cast<float>(lowestQualifyingX)) +
+                         " per Angstrom, so a 5 keV photon could never scatter coherently");
   }
   return table;
 }

@@ -191,6 +191,15 @@ TEST(InputDataTest, RejectsDataTheTransportCannotUse) {
          testing::writeFile(d.path / "Water.xfs", text);
        },
        "Water.xfs, line 45", "above 10"},
+      {"form factor only above what a 5 keV photon can reach",
+       [](auto& d) {
+         for (int i = 2; i <= 30; ++i) {
+           char line[64];
+           std::snprintf(line, sizeof line, "%10.4f%12.5f%12.5f", 0.02 * (i - 1), 0.0, 0.1);
+           replaceLine(d.path / "Water.xfs", i, line);
+         }
+       },
+       "Water.xfs, line 30", "could never scatter coherently"},
       {"all-zero spectrum",
        [](auto& d) {
          testing::writeFile(d.path / "B_FLUEN.dat", spectrumFile([](int) { return 0.0f; }));
