@@ -195,23 +195,16 @@ const Edition& Japanese() {
         {"Form1.Text2", "Text2"},
         {"Form1.Label5", "Label5"},
     };
-    e.Tooltips = {
-        {"Option10", "光子束スペクトル"},
-        {"Option11", "照射線量スペクトル"},
-        {"Option12", "エネルギー束スペクトル"},
-    };
+    // The tooltips of the hidden display-quantity options are Japanese in both editions.
+    e.Tooltips = English().Tooltips;
 
     e.SelectFilterMessage = "フィルター材質が未選択です。";
     e.InputThicknessMessage = "フィルターの厚さを入力して下さい。";
     e.MeasuredHvlMessage = "実測半価層を入力して下さい";
     e.QuantityCaption = {"", "相対光子数", "相対照射線量", "相対エネルギー"};
-    // The graph's own texts are the same in both editions.
-    e.Graph.EnergyTicks = {"0", "50", "100", "150"};
-    e.Graph.EnergyAxisTitle = "Photon energy in keV";
-    e.Graph.ValueAxisTitle = "Relative";
-    e.Graph.QuantityFirst = {"", "Photon", "Exposure", "Energy"};
-    e.Graph.QuantitySecond = {"", "number", "", ""};
-    e.FilterListUnit = "mm";
+    // The graph's own texts and the filter list's unit are the same in both editions.
+    e.Graph = English().Graph;
+    e.FilterListUnit = English().FilterListUnit;
     ApplyJapaneseLayout(e);
     return e;
   }();
