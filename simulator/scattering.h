@@ -69,7 +69,9 @@ void fillScatterData(ScatterData& data, const ScatterTable& table);
 //   sin(theta / 2) = sqrt((1 - cosK) / 2) cos(delta / 2) + sqrt((1 + cosK) / 2) sin(delta / 2)
 //   sin theta = sqrt(1 - cosK^2) cos delta + cosK sin delta
 //   cos theta = cosK cos delta - sqrt(1 - cosK^2) sin delta
-// |delta| < 2e-7, so two terms of each series are exact to far below double rounding, and the
+// |delta| < 1e-6 (float rounding of theta, plus for cosK < 0 the 6.3e-7 by which the stored pi
+// 3.141592 falls short of pi), so two terms of each series are exact to far below double
+// rounding (the dropped terms stay below 1e-20), and the
 // results differ from the library's sin and cos of theta by less than 3e-15 in all (the error of
 // the atan value, of t, of the square roots and of the library's own values included). A float
 // computed from such a value is taken only if both ends of the interval +-AngleMargin around it
