@@ -89,12 +89,17 @@ bool AllFinite(const GridArray& spectrum) {
   return true;
 }
 
+// Bins 1..300 of the spectrum under calculation back to 0 (bin 0 is never used).
+void ClearSpectrum(SharedState& state) {
+  for (int i = 1; i <= kBinCount; ++i)
+    state.Spectrum[i] = 0.0;
+}
+
 // Ends a calculation that cannot be completed: no half-made spectrum stays in the state, the
 // graph scale is what it was before, the window shows the message.
 bool Fail(SharedState& state, WindowPort& window, double previousPlotMaximum,
           const std::string& message) {
-  for (int i = 1; i <= kBinCount; ++i)
-    state.Spectrum[i] = 0.0;
+  ClearSpectrum(state);
   state.PlotMaximum = previousPlotMaximum;
   window.ReportFailure(message);
   return false;
@@ -108,8 +113,7 @@ std::string HvlText(const std::optional<double>& hvl, double scale) {
 // cm of aluminium or mm of copper.
 bool MatchHvl(SharedState& state, WindowPort& window, Absorber absorber) {
   const double previous_maximum = state.PlotMaximum;
-  for (int i = 1; i <= kBinCount; ++i)
-    state.Spectrum[i] = 0.0;
+  ClearSpectrum(state);
 
   IrradiationConditions c;
   std::string problem;
@@ -191,8 +195,7 @@ bool MatchHvl(SharedState& state, WindowPort& window, Absorber absorber) {
 
 bool CalculateSpectrum(SharedState& state, WindowPort& window) {
   const double previous_maximum = state.PlotMaximum;
-  for (int i = 1; i <= kBinCount; ++i)
-    state.Spectrum[i] = 0.0;
+  ClearSpectrum(state);
 
   IrradiationConditions c;
   std::string problem;
