@@ -5,26 +5,23 @@
 // profile as CSV. The summary is printed as well. Drawing is headless: without a display the
 // offscreen platform of Qt is used.
 #include <QGuiApplication>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "common/file_replace.h"
+#include "headless_qt.h"
 #include "map_images.h"
 #include "result_reader.h"
 #include "result_summary.h"
 
 namespace {
 
-const char* const Usage =
-    "usage: phantomview RESULT [--out DIR] [--csv] [--scale linear|log]\n"
-    "  RESULT         a result file written by phantomrun\n"
-    "  --out DIR      write the pictures and files into DIR (default: beside RESULT)\n"
-    "  --csv          also write every map and profile as CSV\n"
-    "  --scale KIND   colour scale of the slice maps: linear (default) or log\n";
+constexpr const char* Program = "phantomview";
 
 struct Options {
   std::string result;
@@ -33,35 +30,28 @@ struct Options {
   phantomview::MapScale sliceScale = phantomview::MapScale::Linear;
 };
 
-// Fills `options` from the arguments; returns an error text, empty when they are fine.
-std::string parseArguments(const std::vector<std::string>& args, Options& options) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--csv") {
-      options.csv = true;
-    } else if (a == "--out" || a == "--scale") {
-      if (i + 1 >= args.size())
-        return a + " needs a value";
-      const std::string& value = args[++i];
-      if (a == "--out") {
-        options.outDir = value;
-      } else if (value == "linear" || value == "log") {
-        options.sliceScale =
-            value == "log" ? phantomview::MapScale::Logarithmic : phantomview::MapScale::Linear;
-      } else {
-        return "--scale must be linear or log, not '" + value + "'";
-      }
-    } else if (a.starts_with("-")) {
-      return "unknown option '" + a + "'";
-    } else if (options.result.empty()) {
-      options.result = a;
-    } else {
-      return "more than one result file given";
-    }
-  }
+// Fills `options` from the command line; returns the exit status when the program should end
+// here (help, version, usage error).
+std::optional<int> parseOptions(int argc, char** argv, Options& options) {
+  auto app = xray::cli::makeApp(
+      Program,
+      "Pictures, profiles and a summary of a phantomrun result file, written beside it (or into\n"
+      "--out DIR) and the summary printed.");
+  // RESULT is checked after parsing, so that --version needs none.
+  app->add_option("RESULT", options.result, "A result file written by phantomrun (required)");
+  app->add_option("--out", options.outDir,
+                  "Write the pictures and files into DIR (default: beside RESULT)");
+  app->add_flag("--csv", options.csv, "Also write every map and profile as CSV");
+  std::string scale = "linear";
+  app->add_option("--scale", scale, "Colour scale of the slice maps: linear (default) or log")
+      ->check(CLI::IsMember({"linear", "log"}));
+  if (const auto status = xray::cli::parse(*app, argc, argv, std::cout, std::cerr))
+    return status;
   if (options.result.empty())
-    return "no result file given";
-  return {};
+    return xray::cli::usageError(Program, "RESULT is required: name a result file", std::cerr);
+  options.sliceScale =
+      scale == "log" ? phantomview::MapScale::Logarithmic : phantomview::MapScale::Linear;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -70,22 +60,13 @@ int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   using namespace phantomview;
 
-  std::vector<std::string> args(argv + 1, argv + argc);
-  for (const std::string& a : args) {
-    if (a == "--help" || a == "-h") {
-      std::cout << Usage;
-      return 0;
-    }
-  }
   Options options;
-  if (const std::string error = parseArguments(args, options); !error.empty()) {
-    std::cerr << "phantomview: " << error << "\n" << Usage;
-    return 2;
-  }
+  if (const auto status = parseOptions(argc, argv, options))
+    return *status;
 
   // Headless drawing: the pictures need fonts but never a display.
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  PrivateRuntimeFolder runtimeFolder;
+  prepareHeadlessQt(runtimeFolder);
   int qtArgc = 1;
   QGuiApplication app(qtArgc, argv);
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "colour_map.h"
+#include "headless_qt.h"
 #include "result_text.h"
 
 namespace phantomview {
@@ -15,7 +16,7 @@ namespace {
 class QtEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    prepareHeadlessQt(runtimeFolder_);
     app_ = new QGuiApplication(argc_, argv_);
   }
   void TearDown() override { delete app_; }
@@ -24,6 +25,7 @@ class QtEnvironment : public ::testing::Environment {
   int argc_ = 1;
   char name_[16] = "phantomview";
   char* argv_[2] = {name_, nullptr};
+  PrivateRuntimeFolder runtimeFolder_;
   QGuiApplication* app_ = nullptr;
 };
 

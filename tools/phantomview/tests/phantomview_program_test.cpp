@@ -1,0 +1,86 @@
+// The real program as a child process: its command line, and a run that prints nothing on
+// standard error when all is well (no toolkit warnings on a machine without a display).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "result_text.h"
+#include "tools/testing/child_process.h"
+
+namespace phantomview {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch folder holding a plain result file, removed at the end.
+struct Scratch {
+  fs::path path;
+  Scratch() {
+    std::string pattern = (fs::temp_directory_path() / "phantomview-XXXXXX").string();
+    path = mkdtemp(pattern.data());
+    std::ofstream(path / "Result.dat", std::ios::binary)
+        << testing::resultText(testing::plainResult());
+  }
+  ~Scratch() { fs::remove_all(path); }
+};
+
+xray::testing::ChildResult run(const Scratch& scratch, std::vector<std::string> arguments) {
+  xray::testing::ChildOptions options;
+  options.program = PHANTOMVIEW_BINARY;
+  options.arguments = std::move(arguments);
+  options.directory = scratch.path.string();
+  options.closedInput = true;
+  return xray::testing::runChild(options);
+}
+
+TEST(PhantomviewProgram, DrawsWithoutADisplayAndWithoutWarnings) {
+  // A session without a display and without a runtime folder, as under cron or in CI.
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("XDG_RUNTIME_DIR");
+  unsetenv("QT_QPA_PLATFORM");
+  const Scratch scratch;
+  const auto result = run(scratch, {"Result.dat", "--out=pictures", "--scale", "log"});
+  EXPECT_EQ(result.status, 0) << result.error;
+  EXPECT_EQ(result.error, "");
+  for (const char* name : {"Result-film.png", "Result-slice-primary.png",
+                           "Result-slice-scatter.png", "Result-profiles.png", "Result-summary.txt"})
+    EXPECT_TRUE(fs::is_regular_file(scratch.path / "pictures" / name)) << name;
+  // Nothing but the outputs is left behind: no temporary file, no runtime folder of Qt's.
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(scratch.path / "pictures"), fs::directory_iterator()),
+      5);
+}
+
+TEST(PhantomviewProgram, CommandLineFollowsTheToolSetConventions) {
+  const Scratch scratch;
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    const char* inOutput;
+    const char* inError;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "--scale", ""},
+      {{"--version"}, 0, "phantomview ", ""},
+      {{}, 2, "", "phantomview: RESULT is required"},
+      {{"Result.dat", "--scale=cubic"}, 2, "", "phantomview: --scale: cubic not in {linear,log}"},
+      {{"Result.dat", "--bogus"}, 2, "", "phantomview: "},
+      {{"Result.dat", "Other.dat"}, 2, "", "phantomview: "},
+      {{"Missing.dat"}, 1, "", "phantomview: cannot open result file 'Missing.dat'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "(no arguments)" : c.arguments.back());
+    const auto result = run(scratch, c.arguments);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_NE(result.output.find(c.inOutput), std::string::npos) << result.output;
+    EXPECT_NE(result.error.find(c.inError), std::string::npos) << result.error;
+  }
+  // No output of a refused run.
+  EXPECT_FALSE(fs::exists(scratch.path / "Result-film.png"));
+}
+
+}  // namespace
+}  // namespace phantomview
