@@ -90,20 +90,17 @@ void HistoryTallies::endHistoryWithSlice() {
 
 void HistoryTallies::endChunk() {
   for (const int32_t cell : touched) {
-    if (cell >= SlicePrimaryOffset)
-      flushPending(cell - SlicePrimaryOffset);
-    exact.sum[cell] += toExact(sum[cell]);
-    exact.squares[cell] += toExact(squares[cell]);
-    sum[cell] = 0.0;
-    squares[cell] = 0.0;
+    if (cell >= SlicePrimaryOffset) {
+      const int32_t local = cell - SlicePrimaryOffset;
+      flushPending(local);
+      pending[local].history = -1;
+    }
+    Moments& m = cells[cell];
+    exact.sum[cell] += toExact(m.sum);
+    exact.squares[cell] += toExact(m.squares);
+    m = Moments{};
   }
   touched.clear();
-  // A new stamp marks every cell untouched; after 2^32 chunks the stamps start again from a
-  // cleared table.
-  if (++chunkStamp == 0) {
-    std::fill(touchedInChunk.begin(), touchedInChunk.end(), 0u);
-    chunkStamp = 1;
-  }
   for (int32_t r = 0; r < RegionCount; ++r) {
     exact.regionSum[r] += toExact(regionSum[r]);
     regionSum[r] = 0.0;

@@ -65,19 +65,19 @@ using Exact = __int128;
 constexpr int ExactFractionBits = 64;
 
 // A chunk sum in fixed point, truncated toward zero to a multiple of 2^-64: the same double
-// always gives the same number.
+// always gives the same number. Every sum of a run stays below 2^63.
 inline Exact toExact(double value) {
-  const double magnitude = std::fabs(value);
-  const double whole = std::floor(magnitude);  // < 2^63 for every sum of a run
-  const auto high = static_cast<uint64_t>(whole);
-  // magnitude - whole is exact, and its scaling by 2^64 too.
-  const auto low = static_cast<uint64_t>(std::ldexp(magnitude - whole, ExactFractionBits));
-  const Exact result = (static_cast<Exact>(high) << ExactFractionBits) | low;
+  const double magnitude = value < 0 ? -value : value;
+  // Truncation is the floor of a non-negative value; magnitude - whole is then exact, and so is
+  // its scaling by 2^64.
+  const auto whole = static_cast<uint64_t>(magnitude);
+  const auto fraction = static_cast<uint64_t>((magnitude - static_cast<double>(whole)) * 0x1p64);
+  const Exact result = (static_cast<Exact>(whole) << ExactFractionBits) | fraction;
   return value < 0 ? -result : result;
 }
 
 inline double toDouble(Exact value) {
-  return std::ldexp(static_cast<double>(value), -ExactFractionBits);
+  return static_cast<double>(value) * 0x1p-64;
 }
 
 // The exact state of a run or of a share of it.
@@ -105,18 +105,25 @@ struct RegionMap {
 
 RegionMap makeRegionMap(const xray::FieldCells& cells);
 
+// The sums of one cell over the histories of a chunk.
+struct Moments {
+  double sum = 0.0;
+  double squares = 0.0;
+};
+
+// A slice cell's contribution from the last history that touched it, not yet in its moments.
+struct Pending {
+  double amount = 0.0;
+  int64_t history = -1;
+};
+
 struct HistoryTallies {
   explicit HistoryTallies(const RegionMap& regions);
 
-  // The chunk's sums in double, and the cells touched in the chunk.
-  std::vector<double> sum = std::vector<double>(MomentCells);
-  std::vector<double> squares = std::vector<double>(MomentCells);
-  std::vector<uint32_t> touchedInChunk = std::vector<uint32_t>(MomentCells);
+  // The chunk's moments in double, and the cells with a contribution in the chunk.
+  std::vector<Moments> cells = std::vector<Moments>(MomentCells);
   std::vector<int32_t> touched;
-  uint32_t chunkStamp = 1;
-  // Slice cells: the contribution of the last history that touched each, not yet in the sums.
-  std::vector<double> pending = std::vector<double>(2 * SliceMapCells);
-  std::vector<int64_t> lastHistory = std::vector<int64_t>(2 * SliceMapCells, -1);
+  std::vector<Pending> pending = std::vector<Pending>(2 * SliceMapCells);
 
   int64_t history = -1;  // index of the history being tracked
   // The running history's region totals; `filmRegion` is the one film region it scored in.
@@ -132,21 +139,20 @@ struct HistoryTallies {
 
   void beginHistory(int64_t index) { history = index; }
 
-  void touch(int32_t cell) {
-    if (touchedInChunk[cell] != chunkStamp) {
-      touchedInChunk[cell] = chunkStamp;
-      touched.push_back(cell);
-    }
-  }
-
   // A photon of the given kind reaches film cell [ix][iy] (1-based) with energy times weight.
+  // A history's only film score is its whole contribution to the cell.
   void scoreFilm(PhotonKind kind, int32_t ix, int32_t iy, double amount) {
+    if (amount == 0.0)
+      return;  // changes no sum (a weight that underflowed under the lead)
     const int32_t local = (ix - 1) * 200 + (iy - 1);
     const int32_t scattered = kind == PhotonKind::Scattered;
     const int32_t cell = local + scattered * FilmMapCells;
-    touch(cell);
-    sum[cell] += amount;
-    squares[cell] += amount * amount;
+    Moments& m = cells[cell];
+    // Contributions are positive: a cell whose sum is 0 has none yet in this chunk.
+    if (m.sum == 0.0)
+      touched.push_back(cell);
+    m.sum += amount;
+    m.squares += amount * amount;
     const int32_t half = regions.filmHalf[local];
     if (half >= 0) {
       filmRegion = FilmPrimaryOpen + 2 * half + scattered;
@@ -156,14 +162,20 @@ struct HistoryTallies {
 
   // Energy times weight deposited in slice cell [ix][iz] (1-based) by a photon of the kind.
   void depositInSlice(PhotonKind kind, int32_t ix, int32_t iz, double amount) {
+    if (amount == 0.0)
+      return;
     const int32_t scattered = kind == PhotonKind::Scattered;
     const int32_t local = scattered * SliceMapCells + (ix - 1) * 100 + (iz - 1);
-    if (lastHistory[local] != history) {
-      flushPending(local);
-      lastHistory[local] = history;
-      touch(SlicePrimaryOffset + local);
+    Pending& p = pending[local];
+    if (p.history != history) {
+      // The cell's earlier history is complete: its contribution joins the moments.
+      if (p.history >= 0)
+        flushPending(local);
+      else
+        touched.push_back(SlicePrimaryOffset + local);
+      p.history = history;
     }
-    pending[local] += amount;
+    p.amount += amount;
     const int32_t half = regions.sliceHalf[ix];
     if (half >= 0) {
       regionNow[SlicePrimaryOpen + 2 * half + scattered] += amount;
@@ -172,10 +184,11 @@ struct HistoryTallies {
   }
 
   void flushPending(int32_t local) {
-    const double a = pending[local];
-    pending[local] = 0.0;
-    sum[SlicePrimaryOffset + local] += a;
-    squares[SlicePrimaryOffset + local] += a * a;
+    Pending& p = pending[local];
+    Moments& m = cells[SlicePrimaryOffset + local];
+    m.sum += p.amount;
+    m.squares += p.amount * p.amount;
+    p.amount = 0.0;
   }
 
   // The end of the running history: its region totals go into the chunk's region sums.
