@@ -8,12 +8,13 @@
 #include <array>
 #include <string>
 
+#include "common/energy_grid.h"
+
 namespace engine {
 
-// Number of energy bins of 0.5 keV: 0.5 keV ... 150 keV.
-inline constexpr int kBinCount = 300;
-// Width of one energy bin in keV.
-inline constexpr double kBinWidthKeV = 0.5;
+// The energy grid shared with the simulator (common/energy_grid.h), under the engine's names.
+inline constexpr int kBinCount = common::kEnergyBins;
+inline constexpr double kBinWidthKeV = common::kBinWidthKeV;
 // Optional filter slots 1..3 (slot 0 exists and is never used).
 inline constexpr int kFilterSlots = 3;
 // Entries 1..1000 of the half-value-layer transmission curve (1000 copper steps at most).

@@ -298,7 +298,7 @@ int runMerge(const Options& o) {
   const std::string resultName = o.result.value_or(first.resultName);
   const std::string companionName = companionFileName(resultName);
   if (const auto problem = folderProblem(resultName))
-    return fail("cannot create result file '" + resultName + "': " + *problem);
+    return fail("cannot create '" + resultName + "': " + *problem);
 
   companion::CompanionData c = parts[0].companion;
   c.startTime = parts[0].companion.startTime;
@@ -369,8 +369,7 @@ int runSimulation(const Options& o) {
   if (!resultName.empty()) {
     const std::string& target = o.part ? partialName : resultName;
     if (const auto problem = folderProblem(target)) {
-      return fail(std::string("cannot create ") + (o.part ? "partial" : "result") + " file '" +
-                  target + "': " + *problem);
+      return fail("cannot create '" + target + "': " + *problem);
     }
   }
   for (const std::string& warning : tallyLimitWarnings(input.parameters))

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/file_replace.h"
 #include "engine/exchange_file.h"
 #include "engine/filtration.h"
 #include "engine/number_format.h"
@@ -153,7 +154,7 @@ TEST_F(CalculationTest, UnusableInputsAreRejectedBeforeComputing) {
 }
 
 TEST_F(CalculationTest, UnwritableExchangeFileIsReported) {
-  std::filesystem::create_directory(std::string(kExchangeFile) + ".tmp");
+  std::filesystem::create_directory(common::TemporaryPathFor(kExchangeFile));
   EXPECT_FALSE(CalculateSpectrum(state_, window_));
   ASSERT_EQ(window_.failures.size(), 1u);
   EXPECT_NE(window_.failures[0].find("B_FLUEN.dat"), std::string::npos);

@@ -95,7 +95,7 @@ TEST(PhantomrunStudyTest, AnUnwritableResultFolderIsReportedFirst) {
     const ChildResult run = dir.run(arguments, "\n\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, "");  // before the banner
-    EXPECT_NE(run.error.find("file '" + arguments.back()), std::string::npos) << run.error;
+    EXPECT_NE(run.error.find("cannot create '" + arguments.back()), std::string::npos) << run.error;
     EXPECT_EQ(dir.names(), Inputs);
   }
 }
