@@ -10,6 +10,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "common/file_replace.h"
+
 namespace phantomrun::companion {
 
 namespace {
@@ -228,39 +230,28 @@ void writePartialContent(hid_t file, const PartialState& p) {
 }
 
 // Writes through `write` under a temporary name in the same folder and renames the result over
-// `path`. The temporary file is removed after a failure only when `write` created it (a name
-// taken by something else, a directory say, is not ours to delete).
-void replaceFileWith(
-    const std::string& path,
-    const std::function<void(const std::string& temporary, bool& created)>& write) {
-  const std::string temporary = path + "." + std::to_string(getpid()) + ".tmp";
-  bool created = false;
-  try {
-    write(temporary, created);
-  } catch (const Hdf5Failure& failure) {
-    if (created)
-      std::remove(temporary.c_str());
-    throw std::runtime_error("cannot write companion file '" + path + "': " + failure.what());
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    std::remove(temporary.c_str());
-    throw std::runtime_error("cannot rename temporary file to companion file '" + path +
-                             "': " + std::strerror(error));
-  }
+// `path` (common's replace-by-rename), turning the failure into an error naming the file.
+void replaceFileWith(const std::string& path, const std::function<void(hid_t file)>& write) {
+  const auto error = common::ReplaceFileWith(
+      path, [&](const std::string& temporary) -> std::optional<std::string> {
+        try {
+          Handle file(H5Fcreate(temporary.c_str(), H5F_ACC_EXCL, H5P_DEFAULT, H5P_DEFAULT),
+                      H5Fclose, "the HDF5 library cannot create it");
+          write(file);
+          // Closing writes what the library still holds.
+          check(file.close(), "the HDF5 library cannot complete it");
+          return std::nullopt;
+        } catch (const Hdf5Failure& failure) {
+          return failure.what();
+        }
+      });
+  if (error)
+    throw std::runtime_error("companion file '" + path + "': " + *error);
 }
 
 void silenceLibrary() {
   // The library's own error stack printing would write to standard error behind our messages.
   H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
-}
-
-Handle createFile(const std::string& temporary, bool& created) {
-  // Created exclusively: a name taken by anything else (a directory, a pipe) is not ours.
-  Handle file(H5Fcreate(temporary.c_str(), H5F_ACC_EXCL, H5P_DEFAULT, H5P_DEFAULT), H5Fclose,
-              "cannot create '" + temporary + "'");
-  created = true;
-  return file;
 }
 
 // ---- reading ----
@@ -489,20 +480,14 @@ auto readFile(const std::string& path, Read read) {
 
 void writeCompanionFile(const std::string& path, const CompanionData& data) {
   silenceLibrary();
-  replaceFileWith(path, [&](const std::string& temporary, bool& created) {
-    Handle file = createFile(temporary, created);
-    writeCompanionContent(file, data, CompanionKind);
-    check(file.close(), "cannot write '" + temporary + "'");
-  });
+  replaceFileWith(path, [&](hid_t file) { writeCompanionContent(file, data, CompanionKind); });
 }
 
 void writePartialFile(const std::string& path, const PartialData& data) {
   silenceLibrary();
-  replaceFileWith(path, [&](const std::string& temporary, bool& created) {
-    Handle file = createFile(temporary, created);
+  replaceFileWith(path, [&](hid_t file) {
     writeCompanionContent(file, data.companion, PartialKind);
     writePartialContent(file, data.state);
-    check(file.close(), "cannot write '" + temporary + "'");
   });
 }
 

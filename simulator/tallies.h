@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "history_tallies.h"
+#include "photon_state.h"
+
 namespace phantomrun {
 
 constexpr int32_t FilmBins = 200;   // 40 cm across at 5 bins per cm
@@ -17,8 +20,9 @@ constexpr float SliceLow = 19.75f;
 constexpr float SliceHigh = 20.25f;
 constexpr double SliceCentre = (static_cast<double>(SliceLow) + SliceHigh) / 2;     // 20
 constexpr double SliceHalfWidth = (static_cast<double>(SliceHigh) - SliceLow) / 2;  // 0.25
-constexpr int32_t PrimaryKind = 1;    // photon not yet scattered
-constexpr int32_t ScatteredKind = 2;  // photon scattered at least once
+// The kinds as the slice map's first index (PhotonKind in numbers).
+constexpr int32_t PrimaryKind = static_cast<int32_t>(PhotonKind::Primary);
+constexpr int32_t ScatteredKind = static_cast<int32_t>(PhotonKind::Scattered);
 
 // Sum of energy (keV) times weight of the photons reaching the film plane, cell [ix][iy].
 struct FilmMap {
@@ -36,11 +40,17 @@ struct SliceDose {
   float at(int32_t kind, int32_t ix, int32_t iz) const {
     return cells[((kind - 1) * FilmBins + (ix - 1)) * DepthBins + (iz - 1)];
   }
+  float& at(PhotonKind kind, int32_t ix, int32_t iz) {
+    return at(static_cast<int32_t>(kind), ix, iz);
+  }
 };
 
 struct Tallies {
   FilmMap film;
   SliceDose slice;
+  // The per-history bookkeeping for the standard errors, when the run keeps it: every score
+  // reaches it as well, in double precision, with the photon's kind.
+  HistoryTallies* history = nullptr;
 };
 
 // Bin of a coordinate: (coordinate x 5, truncated toward zero) + 1, or 0 when that index would
@@ -66,7 +76,19 @@ inline void scoreFilm(Tallies& tallies, float xf, float yf, float amount) {
   accumulate(tallies.film.at(ix, iy), amount);
 }
 
-inline void depositInSlice(Tallies& tallies, int32_t kind, float x, float y, float z,
+// A photon of the given kind reaches the film plane: the film map and, when kept, the
+// per-history bookkeeping.
+inline void scoreFilm(Tallies& tallies, PhotonKind kind, float xf, float yf, float amount) {
+  const int32_t ix = binIndex(xf, FilmBins);
+  const int32_t iy = binIndex(yf, FilmBins);
+  if (ix == 0 || iy == 0)
+    return;
+  accumulate(tallies.film.at(ix, iy), amount);
+  if (tallies.history != nullptr)
+    tallies.history->scoreFilm(kind, ix, iy, amount);
+}
+
+inline void depositInSlice(Tallies& tallies, PhotonKind kind, float x, float y, float z,
                            float amount) {
   // y < SliceLow or y > SliceHigh as one test, as most deposits fall on either side of the thin
   // slice at random: y - 20 is exact in double wherever the result could come near 0.25, so the
@@ -80,6 +102,14 @@ inline void depositInSlice(Tallies& tallies, int32_t kind, float x, float y, flo
   if (iz == 0)
     return;
   accumulate(tallies.slice.at(kind, ix, iz), amount);
+  if (tallies.history != nullptr)
+    tallies.history->depositInSlice(kind, ix, iz, amount);
+}
+
+// The same for a kind given as its number (1 primary, 2 scattered).
+inline void depositInSlice(Tallies& tallies, int32_t kind, float x, float y, float z,
+                           float amount) {
+  depositInSlice(tallies, static_cast<PhotonKind>(kind), x, y, z, amount);
 }
 
 }  // namespace phantomrun

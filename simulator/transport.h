@@ -78,8 +78,8 @@ struct AttenuationCache {
 };
 
 inline const Attenuation& cachedAttenuation(const AttenuationData& m, AttenuationCache& cache,
-                                            float energy, int32_t kind) {
-  Attenuation& slot = kind == PrimaryKind ? cache.primary : cache.scattered;
+                                            float energy, PhotonKind kind) {
+  Attenuation& slot = kind == PhotonKind::Primary ? cache.primary : cache.scattered;
   if (slot.energy != energy)
     slot = attenuationAt(m, energy);
   return slot;
@@ -124,7 +124,7 @@ inline void crossFilm(const Geometry& g, Tallies& tallies, const PhotonState& p)
     xf = static_cast<float>(static_cast<double>(d) * p.cosPhi * p.sinTheta + p.x);
     yf = static_cast<float>(static_cast<double>(d) * p.sinPhi * p.sinTheta + p.y);
   }
-  scoreFilm(tallies, xf, yf, static_cast<float>(static_cast<double>(p.energy) * p.weight));
+  scoreFilm(tallies, p.kind, xf, yf, static_cast<float>(static_cast<double>(p.energy) * p.weight));
 }
 
 // One photon of bin ib with energy binEnergy (keV).
@@ -161,7 +161,7 @@ void runHistory(const TransportTables& t, TransportState& state, Uniforms& unifo
   p.sinTheta = static_cast<float>(rho / focusToEntry);
   p.cosPhi = static_cast<float>(u / rho);
   p.sinPhi = static_cast<float>(v / rho);
-  p.kind = PrimaryKind;
+  p.kind = PhotonKind::Primary;
 
   for (;;) {
     const double weight = p.weight;
@@ -204,15 +204,20 @@ void runHistory(const TransportTables& t, TransportState& state, Uniforms& unifo
     } else {
       incoherentScattering(t.scatter, state.tallies, uniforms, p);
     }
-    p.kind = ScatteredKind;
+    p.kind = PhotonKind::Scattered;
   }
+}
+
+// The energy of bin ib, 0.5 ib keV.
+inline float binEnergyOf(int32_t ib) {
+  return static_cast<float>(ib * static_cast<double>(BinWidthKeV));
 }
 
 // The histories of one spectrum bin.
 template <class Uniforms>
 void runBin(const TransportTables& t, TransportState& state, Uniforms& uniforms, int32_t ib,
             int32_t count) {
-  const float binEnergy = static_cast<float>(ib * static_cast<double>(BinWidthKeV));
+  const float binEnergy = binEnergyOf(ib);
   for (int32_t n = 0; n < count; ++n) {
     runHistory(t, state, uniforms, binEnergy, ib);
   }

@@ -183,7 +183,11 @@ TEST(PhantomrunFaultTest, EndOfInputAtEveryConsoleWait) {
       EXPECT_NE(run.error.find("no result file name"), std::string::npos) << run.error;
       EXPECT_EQ(readFile(dir.path / "result.txt"), EarlierResult);
     }
-    EXPECT_EQ(dir.names(), InputsAndResult);
+    // A completed run also writes the companion file beside the result.
+    std::set<std::string> expected = InputsAndResult;
+    if (c.completes)
+      expected.insert("result.h5");
+    EXPECT_EQ(dir.names(), expected);
   }
 }
 

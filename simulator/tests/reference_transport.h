@@ -160,7 +160,7 @@ inline void runHistory(const InputData& in, Tallies& tallies, UniformGenerator& 
   p.sinTheta = f(std::sqrt(d(rho2)) / std::sqrt(d(ffd) * ffd + rho2));
   p.cosPhi = f(u / std::sqrt(d(rho2)));
   p.sinPhi = f(v / std::sqrt(d(rho2)));
-  p.kind = 1;
+  p.kind = PhotonKind::Primary;
   for (;;) {
     if (p.energy < 5.0f) {
       depositInSlice(tallies, p.kind, p.x, p.y, p.z, f(d(p.energy) * p.weight));
@@ -213,7 +213,7 @@ inline void runHistory(const InputData& in, Tallies& tallies, UniformGenerator& 
     } else {
       incoherent(in.scatter, tallies, g, p);
     }
-    p.kind = 2;
+    p.kind = PhotonKind::Scattered;
   }
 }
 

@@ -12,10 +12,6 @@ namespace {
 // field, away from its outer edges.
 constexpr double CentralBandCm = 2.0;
 
-// A cell whose centre lies this close to a field edge counts as inside: centres and edges are
-// both multiples of 0.1 cm, and the comparison must not hinge on their last bit.
-constexpr double EdgeToleranceCm = 1e-9;
-
 std::string formatFixed(double value, int decimals) {
   char buffer[64];
   const auto result =
@@ -103,26 +99,6 @@ std::string formatNumber(double value, int significant) {
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, significant);
   return std::string(buffer, result.ptr);
-}
-
-FieldCells fieldCells(double fieldSizeCm) {
-  const double low = std::max(0.0, FieldCentreCm - fieldSizeCm * 0.5) - EdgeToleranceCm;
-  const double high = std::min(PhantomWidthCm, FieldCentreCm + fieldSizeCm * 0.5) + EdgeToleranceCm;
-  FieldCells cells;
-  // Ranges start empty (first 1, last 0) and grow over the cells whose centres qualify.
-  auto extend = [](CellRange& range, int i) {
-    if (range.count() == 0)
-      range.first = i;
-    range.last = i;
-  };
-  for (int i = 1; i <= FilmBins; ++i) {
-    const double centre = cellCentreCm(i);
-    if (centre < low || centre > high)
-      continue;
-    extend(cells.y, i);
-    extend(centre < LeadEdgeCm ? cells.openX : cells.leadX, i);
-  }
-  return cells;
 }
 
 SummaryFigures summaryFigures(const ResultData& data) {

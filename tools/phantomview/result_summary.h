@@ -6,26 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "common/film_region.h"
 #include "result_reader.h"
 
 namespace phantomview {
 
-// A run of cell indices first..last (1-based, inclusive); empty when last < first.
-struct CellRange {
-  int first = 1;
-  int last = 0;
-  int count() const { return last >= first ? last - first + 1 : 0; }
-};
-
-// The cells of the radiation field at the film plane (the field size is measured there), split
-// at the lead edge x = 20 cm. A cell belongs to a range when its centre lies inside the field.
-struct FieldCells {
-  CellRange openX;  // x < 20 cm: no lead above
-  CellRange leadX;  // x >= 20 cm: under the lead sheet
-  CellRange y;
-};
-
-FieldCells fieldCells(double fieldSizeCm);
+// The cells of the radiation field at the film plane, split at the lead edge x = 20 cm: the
+// definition the simulator's summary figures use too.
+using xray::CellRange;
+using xray::FieldCells;
+using xray::fieldCells;
 
 // The figures of the printed summary; a figure whose cells hold nothing to divide by is empty.
 struct SummaryFigures {

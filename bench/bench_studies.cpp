@@ -1,0 +1,104 @@
+// Histories per second of the three ways phantomrun runs, on the shipped water and lead data with
+// the 80 kV spectrum of bench/data (10 cm water, 30 cm field, FFD 100 cm, 1 mm lead):
+//  - Reference/plain: the reference generator's transport alone (the run before the companion
+//    file's bookkeeping existed);
+//  - Reference/recorded: the no-argument run as it is now, with the per-history bookkeeping;
+//  - Seeded/threads:N: a --seed run on N threads (Philox streams, chunks, exact sums).
+// bench/study_speed.sh runs this program and prints the ratios the speed goals are about.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <thread>
+
+#include "common/film_region.h"
+#include "input_data.h"
+#include "study_run.h"
+#include "transport.h"
+#include "uniform_generator.h"
+
+namespace {
+
+using namespace phantomrun;
+
+// One benchmark iteration: 200000 histories shared out over the spectrum as a run does.
+constexpr float HistoriesPerIteration = 2.0e5f;
+
+const InputData& shippedInput() {
+  static const InputData in = [] {
+    InputData d;
+    d.material = loadMaterialTable(PHANTOMRUN_DATA_DIR "/Water.mix");
+    d.scatter = loadScatterTable(PHANTOMRUN_DATA_DIR "/Water.xfs");
+    d.lead = loadLeadTable(PHANTOMRUN_DATA_DIR "/PbMus.dat");
+    d.spectrum = loadSpectrumTable(PHANTOMRUN_BENCH_DATA_DIR "/B_FLUEN_80kV.dat");
+    d.parameters.leadThickness = 1.0f;
+    d.parameters.phantomThickness = 10.0f;
+    d.parameters.fieldSize = 30.0f;
+    d.parameters.ffd = 100.0f;
+    d.parameters.histories = HistoriesPerIteration;
+    return d;
+  }();
+  return in;
+}
+
+void referenceRun(benchmark::State& state, bool recorded) {
+  const InputData& in = shippedInput();
+  const auto tables = makeTransportTables(in);
+  auto transport = std::make_unique<TransportState>();
+  auto history =
+      std::make_unique<HistoryTallies>(makeRegionMap(xray::fieldCells(in.parameters.fieldSize)));
+  if (recorded)
+    transport->tallies.history = history.get();
+  UniformGenerator generator;
+  initialise(generator);
+  UniformStream uniforms = streamFrom(generator);
+  const HistoryPlan plan = planHistories(in.spectrum, in.parameters.histories);
+  int64_t next = 0;
+  for (auto _ : state) {
+    for (std::size_t b = 0; b < plan.bins.size(); ++b) {
+      const int32_t ib = plan.bins[b];
+      const auto count = static_cast<int32_t>(plan.firstHistory[b + 1] - plan.firstHistory[b]);
+      if (recorded)
+        runRecordedBin(*tables, *transport, uniforms, ib, count, next);
+      else
+        runBin(*tables, *transport, uniforms, ib, count);
+    }
+  }
+  history->endChunk();
+  benchmark::DoNotOptimize(transport->tallies.film.cells.data());
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(plan.total()));
+}
+
+void BM_ReferencePlain(benchmark::State& state) {
+  referenceRun(state, false);
+}
+BENCHMARK(BM_ReferencePlain)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReferenceRecorded(benchmark::State& state) {
+  referenceRun(state, true);
+}
+BENCHMARK(BM_ReferenceRecorded)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Seeded(benchmark::State& state) {
+  const InputData& in = shippedInput();
+  const auto tables = makeTransportTables(in);
+  const RegionMap regions = makeRegionMap(xray::fieldCells(in.parameters.fieldSize));
+  const HistoryPlan plan = planHistories(in.spectrum, in.parameters.histories);
+  const auto threads = static_cast<int32_t>(state.range(0));
+  uint64_t seed = 1;
+  for (auto _ : state) {
+    const ExactSums sums =
+        runSeeded(*tables, plan, regions, seed++, threads, {0, plan.chunks()}, nullptr);
+    benchmark::DoNotOptimize(sums.histories);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(plan.total()));
+}
+BENCHMARK(BM_Seeded)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

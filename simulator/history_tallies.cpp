@@ -1,0 +1,116 @@
+#include "history_tallies.h"
+
+namespace phantomrun {
+
+void addInto(ExactSums& total, const ExactSums& part) {
+  for (int32_t c = 0; c < MomentCells; ++c) {
+    total.sum[c] += part.sum[c];
+    total.squares[c] += part.squares[c];
+  }
+  for (int32_t r = 0; r < RegionCount; ++r)
+    total.regionSum[r] += part.regionSum[r];
+  for (int32_t k = 0; k < RegionProducts; ++k)
+    total.regionProducts[k] += part.regionProducts[k];
+  total.histories += part.histories;
+}
+
+namespace {
+
+template <class Visit>
+void forEachNumber(ExactSums& sums, Visit visit) {
+  for (Exact& v : sums.sum)
+    visit(v);
+  for (Exact& v : sums.squares)
+    visit(v);
+  for (Exact& v : sums.regionSum)
+    visit(v);
+  for (Exact& v : sums.regionProducts)
+    visit(v);
+}
+
+constexpr std::size_t NumberCount = 2 * MomentCells + RegionCount + RegionProducts;
+
+}  // namespace
+
+std::vector<uint64_t> toWords(const ExactSums& sums) {
+  std::vector<uint64_t> words;
+  words.reserve(2 * NumberCount);
+  forEachNumber(const_cast<ExactSums&>(sums), [&](Exact& v) {
+    const auto bits = static_cast<unsigned __int128>(v);
+    words.push_back(static_cast<uint64_t>(bits));
+    words.push_back(static_cast<uint64_t>(bits >> 64));
+  });
+  return words;
+}
+
+bool fromWords(const std::vector<uint64_t>& words, uint64_t histories, ExactSums& sums) {
+  if (words.size() != 2 * NumberCount)
+    return false;
+  std::size_t next = 0;
+  forEachNumber(sums, [&](Exact& v) {
+    const unsigned __int128 bits =
+        (static_cast<unsigned __int128>(words[next + 1]) << 64) | words[next];
+    v = static_cast<Exact>(bits);
+    next += 2;
+  });
+  sums.histories = histories;
+  return true;
+}
+
+RegionMap makeRegionMap(const xray::FieldCells& cells) {
+  RegionMap map;
+  map.filmHalf.fill(-1);
+  map.sliceHalf.fill(-1);
+  for (int32_t ix = 1; ix <= 200; ++ix) {
+    const int8_t half = cells.openX.contains(ix) ? 0 : cells.leadX.contains(ix) ? 1 : -1;
+    map.sliceHalf[ix] = half;
+    for (int32_t iy = 1; iy <= 200; ++iy)
+      map.filmHalf[(ix - 1) * 200 + (iy - 1)] = cells.y.contains(iy) ? half : -1;
+  }
+  return map;
+}
+
+HistoryTallies::HistoryTallies(const RegionMap& regionMap) : regions(regionMap) {
+  touched.reserve(MomentCells);
+}
+
+void HistoryTallies::endHistoryWithSlice() {
+  for (int32_t i = 0; i < RegionCount; ++i) {
+    const double a = regionNow[i];
+    if (a == 0.0)
+      continue;
+    regionSum[i] += a;
+    for (int32_t j = i; j < RegionCount; ++j)
+      regionProducts[productIndex(i, j)] += a * regionNow[j];
+  }
+  regionNow.fill(0.0);
+  filmRegion = -1;
+  sliceScored = false;
+}
+
+void HistoryTallies::endChunk() {
+  for (const int32_t cell : touched) {
+    if (cell >= SlicePrimaryOffset) {
+      const int32_t local = cell - SlicePrimaryOffset;
+      flushPending(local);
+      pending[local].history = -1;
+    }
+    Moments& m = cells[cell];
+    exact.sum[cell] += toExact(m.sum);
+    exact.squares[cell] += toExact(m.squares);
+    m = Moments{};
+  }
+  touched.clear();
+  for (int32_t r = 0; r < RegionCount; ++r) {
+    exact.regionSum[r] += toExact(regionSum[r]);
+    regionSum[r] = 0.0;
+  }
+  for (int32_t k = 0; k < RegionProducts; ++k) {
+    exact.regionProducts[k] += toExact(regionProducts[k]);
+    regionProducts[k] = 0.0;
+  }
+  exact.histories += chunkHistories;
+  chunkHistories = 0;
+}
+
+}  // namespace phantomrun

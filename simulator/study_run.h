@@ -1,0 +1,74 @@
+// How a run's histories are organised for studies: their order and global indices, chunks of a
+// fixed size, the share of chunks a process runs (--part K/N), and the seeded run on several
+// threads, each history with its own Philox stream.
+//
+// Histories are numbered h = 0 .. total - 1 in the order of the described run: bin by bin from
+// ib = 2 upward, each bin's truncated photon count in a row. Chunk c holds the histories
+// c * ChunkHistories .. (c + 1) * ChunkHistories - 1 (the last one fewer). Each chunk is
+// accumulated on its own in history order and added into exact sums (history_tallies.h), so the
+// result depends only on the inputs, the seed and the number of histories.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "history_tallies.h"
+#include "input_data.h"
+#include "transport.h"
+
+namespace phantomrun {
+
+// Histories per chunk: a fixed number, never derived from threads or parts, so that a chunk is
+// the same set of histories however the run is split. 2^14 keeps the per-chunk cost of moving
+// the touched cells into the exact sums (at most one film cell per history, about 2 %) small
+// beside the chunk's transport, and still gives 60 chunks to share out at 10^6 histories.
+constexpr uint64_t ChunkHistories = 16384;
+
+// The bins that get photons, in run order, with the index of their first history.
+struct HistoryPlan {
+  std::vector<int32_t> bins;
+  std::vector<uint64_t> firstHistory;  // one entry per bin, plus the total at the end
+  uint64_t total() const { return firstHistory.empty() ? 0 : firstHistory.back(); }
+  uint64_t chunks() const { return (total() + ChunkHistories - 1) / ChunkHistories; }
+};
+
+HistoryPlan planHistories(const SpectrumTable& spectrum, float histories);
+
+// Chunks first .. end - 1.
+struct ChunkRange {
+  uint64_t first = 0;
+  uint64_t end = 0;
+};
+
+// The K-th (1-based) of N contiguous shares of the chunks, as even as the count allows.
+ChunkRange partOfChunks(uint64_t chunks, int32_t part, int32_t parts);
+
+// Runs the histories of the chunks with the Philox stream of `seed`, on `threads` threads
+// (each with its own transport state and bookkeeping), and returns the exact sums. Chunks are
+// handed out one at a time from a shared counter. `historiesDone` grows as chunks end, for a
+// progress display that `progress` (called on the calling thread about every
+// `progressSeconds`) may show.
+ExactSums runSeeded(const TransportTables& tables, const HistoryPlan& plan,
+                    const RegionMap& regions, uint64_t seed, int32_t threads, ChunkRange chunks,
+                    const std::function<void(uint64_t historiesDone)>& progress,
+                    double progressSeconds = 0.5);
+
+// One bin of the reference run with the per-history bookkeeping: `next` is the index of the
+// bin's first history and moves on; a chunk ends every ChunkHistories histories.
+template <class Uniforms>
+void runRecordedBin(const TransportTables& t, TransportState& state, Uniforms& uniforms, int32_t ib,
+                    int32_t count, int64_t& next) {
+  HistoryTallies& history = *state.tallies.history;
+  const float binEnergy = binEnergyOf(ib);
+  for (int32_t n = 0; n < count; ++n) {
+    history.beginHistory(next++);
+    runHistory(t, state, uniforms, binEnergy, ib);
+    history.endHistory();
+    if (history.chunkHistories == ChunkHistories)
+      history.endChunk();
+  }
+}
+
+}  // namespace phantomrun
