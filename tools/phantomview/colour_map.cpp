@@ -27,7 +27,29 @@ std::uint8_t channel(const std::array<double, 7>& c, double t) {
   return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255.0));
 }
 
+// End and middle colours of the diverging map (cool-warm: blue, grey-white, red).
+constexpr std::array<double, 3> DivergingLow = {59, 76, 192};
+constexpr std::array<double, 3> DivergingMiddle = {221, 221, 221};
+constexpr std::array<double, 3> DivergingHigh = {180, 4, 38};
+
 }  // namespace
+
+Rgb diverging(double t) {
+  t = std::isnan(t) ? 0.5 : std::clamp(t, 0.0, 1.0);
+  const auto& from = t < 0.5 ? DivergingLow : DivergingMiddle;
+  const auto& to = t < 0.5 ? DivergingMiddle : DivergingHigh;
+  const double u = t < 0.5 ? t * 2.0 : (t - 0.5) * 2.0;
+  const auto mix = [&](std::size_t c) {
+    return static_cast<std::uint8_t>(std::lround(from[c] + (to[c] - from[c]) * u));
+  };
+  return {mix(0), mix(1), mix(2)};
+}
+
+ColourScale symmetricScaleFor(double largestMagnitude) {
+  if (!(largestMagnitude > 0.0) || !std::isfinite(largestMagnitude))
+    return {false, -1.0, 1.0};
+  return {false, -largestMagnitude, largestMagnitude};
+}
 
 Rgb viridis(double t) {
   t = std::isnan(t) ? 0.0 : std::clamp(t, 0.0, 1.0);

@@ -17,6 +17,12 @@ struct Rgb {
 // 0..1; not-a-number gives the colour of 0.
 Rgb viridis(double t);
 
+// A diverging colour map for signed values such as differences: blue (t = 0) through a light
+// neutral grey (t = 0.5, zero) to red (t = 1), linear in each half between the end colours of
+// the widely used cool-warm map, so that the sign reads at a glance and zero stands out as
+// neither. t is clamped to 0..1; not-a-number gives the colour of 0.5.
+Rgb diverging(double t);
+
 // How values are spread over the colour map: linear from `low` to `high`, or logarithmic from
 // `low` (> 0) to `high`. Values below `low` (and, on the logarithmic scale, zero and negative
 // values) take the colour of the bottom, values above `high` that of the top.
@@ -37,6 +43,10 @@ constexpr double LogScaleDecades = 4.0;
 // positive value gets the range 0..1 (linear) or 0.1..1 (logarithmic), so that it draws in the
 // bottom colour instead of dividing by zero.
 ColourScale scaleFor(double maximum, double minimumPositive, bool logarithmic);
+
+// A linear scale symmetric about zero, from -largest |value| to +largest |value| (-1..1 for a
+// map of zeros), for the diverging colour map.
+ColourScale symmetricScaleFor(double largestMagnitude);
 
 // Position of a value on the scale, 0..1 (clamped).
 double scalePosition(const ColourScale& scale, double value);

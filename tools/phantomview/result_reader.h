@@ -13,15 +13,18 @@
 #include <string_view>
 #include <vector>
 
+#include "common/film_region.h"
+
 namespace phantomview {
 
-constexpr int FilmBins = 200;   // 40 cm across at 5 bins per cm, in x and in y
+// The film's cells and the field's place, as the simulator scores them (common/film_region.h).
+constexpr int FilmBins = xray::film_region::Cells;  // 40 cm across at 5 bins per cm, x and y
 constexpr int DepthBins = 100;  // the slice maps reach 20 cm deep at 5 bins per cm
-constexpr double CellWidthCm = 0.2;
-constexpr double PhantomWidthCm = 40.0;
+constexpr double CellWidthCm = xray::film_region::CellWidthCm;
+constexpr double PhantomWidthCm = xray::film_region::PhantomWidthCm;
 // The field is centred on the phantom; the lead sheet covers the half with x >= 20 cm.
-constexpr double FieldCentreCm = 20.0;
-constexpr double LeadEdgeCm = 20.0;
+constexpr double FieldCentreCm = xray::film_region::FieldCentreCm;
+constexpr double LeadEdgeCm = xray::film_region::LeadEdgeCm;
 
 constexpr int HeaderLineCount = 9;
 constexpr int HeaderBytes = 30;  // each header text is kept at exactly 30 bytes

@@ -2,25 +2,17 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "run_metadata.h"
 
 namespace phantomview {
 
 namespace {
 
-// Width of the bands beside the central axis that the depth profiles average: 10 columns of
-// 0.2 cm calm the statistical noise of single columns while staying in the flat middle of the
-// field, away from its outer edges.
-constexpr double CentralBandCm = 2.0;
-
-std::string formatFixed(double value, int decimals) {
-  char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  return std::string(buffer, result.ptr);
-}
-
-std::string figure(const std::optional<double>& value, int significant) {
-  return value ? formatNumber(*value, significant) : "n/a (nothing to divide by)";
+std::string figure(const Estimate& e, int significant) {
+  return e.known() ? formatWithError(e.value, e.error, significant) : "n/a (nothing to divide by)";
 }
 
 // Left edge of cell first to right edge of cell last, in cm.
@@ -31,65 +23,70 @@ std::string rangeText(const CellRange& range) {
          formatFixed(CellWidthCm * range.last, 1) + " cm";
 }
 
-std::optional<double> ratio(double numerator, double denominator) {
-  if (!(denominator > 0.0))
-    return std::nullopt;
-  return numerator / denominator;
+// An unknown value (NaN) is an empty CSV field.
+std::string csvNumber(double value) {
+  return value == value ? formatNumber(value) : std::string();
 }
 
-double sliceSum(const ResultData& data, int kind, const CellRange& xs) {
-  double sum = 0.0;
-  for (int iz = 1; iz <= DepthBins; ++iz) {
-    for (int ix = xs.first; ix <= xs.last; ++ix)
-      sum += data.sliceAt(kind, ix, iz);
-  }
-  return sum;
-}
-
-std::optional<double> meanFilm(const ResultData& data, const CellRange& xs, const CellRange& ys) {
-  if (xs.count() == 0 || ys.count() == 0)
-    return std::nullopt;
-  double sum = 0.0;
-  for (int iy = ys.first; iy <= ys.last; ++iy) {
-    for (int ix = xs.first; ix <= xs.last; ++ix)
-      sum += data.filmAt(ix, iy);
-  }
-  return sum / (static_cast<double>(xs.count()) * ys.count()) / data.histories;
-}
-
-// Mean over the columns of a band, per depth bin, in keV per history.
-std::vector<double> bandProfile(const ResultData& data, int kind, const CellRange& band) {
-  std::vector<double> profile(DepthBins, 0.0);
-  if (band.count() == 0)
-    return profile;
-  for (int iz = 1; iz <= DepthBins; ++iz) {
-    double sum = 0.0;
-    for (int ix = band.first; ix <= band.last; ++ix)
-      sum += data.sliceAt(kind, ix, iz);
-    profile[iz - 1] = sum / band.count() / data.histories;
-  }
-  return profile;
-}
-
-std::vector<double> added(const std::vector<double>& a, const std::vector<double>& b) {
-  std::vector<double> sum(a.size());
-  for (std::size_t i = 0; i < a.size(); ++i)
-    sum[i] = a[i] + b[i];
-  return sum;
-}
-
-std::string mapCsv(const char* corner, int rows, int columns, auto valueAt) {
-  std::string csv = corner;
-  for (int ix = 1; ix <= columns; ++ix)
+std::string mapCsv(const char* corner, const CellMap& map, MapValues values,
+                   const std::vector<std::string>& comment) {
+  std::string csv = csvComment(comment);
+  csv += values == MapValues::Mean ? "# means per history\n" : "# standard errors of the means\n";
+  csv += corner;
+  for (int ix = 1; ix <= map.columns; ++ix)
     csv += "," + formatFixed(cellCentreCm(ix), 1);
   csv += "\n";
-  for (int row = 1; row <= rows; ++row) {
+  for (int row = 1; row <= map.rows; ++row) {
     csv += formatFixed(cellCentreCm(row), 1);
-    for (int ix = 1; ix <= columns; ++ix)
-      csv += "," + formatNumber(valueAt(ix, row));
+    for (int ix = 1; ix <= map.columns; ++ix) {
+      csv +=
+          "," + csvNumber(values == MapValues::Mean ? map.meanAt(ix, row) : map.errorAt(ix, row));
+    }
     csv += "\n";
   }
   return csv;
+}
+
+// Columns of a profile CSV: a name and the profile, whose errors (if any) follow all values.
+struct Column {
+  const char* name;
+  const Profile* profile;
+};
+
+std::string profileCsv(const char* coordinate, std::size_t points,
+                       const std::vector<Column>& columns, const std::string& comment) {
+  std::string csv = comment + coordinate;
+  for (const Column& c : columns)
+    csv += std::string(",") + c.name;
+  for (const Column& c : columns) {
+    if (c.profile->hasError())
+      csv += std::string(",") + c.name + "_error";
+  }
+  csv += "\n";
+  for (std::size_t i = 0; i < points; ++i) {
+    csv += formatFixed(cellCentreCm(static_cast<int>(i) + 1), 1);
+    for (const Column& c : columns)
+      csv += "," + csvNumber(c.profile->value[i]);
+    for (const Column& c : columns) {
+      if (c.profile->hasError())
+        csv += "," + csvNumber(c.profile->error[i]);
+    }
+    csv += "\n";
+  }
+  return csv;
+}
+
+std::string exponentText(int exponent) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+  return buffer;
+}
+
+// A value that rounds to zero is shown as 0, whatever its sign.
+std::string withoutNegativeZero(std::string number) {
+  if (number.starts_with("-") && number.find_first_not_of("-0.") == std::string::npos)
+    number.erase(0, 1);
+  return number;
 }
 
 }  // namespace
@@ -101,107 +98,120 @@ std::string formatNumber(double value, int significant) {
   return std::string(buffer, result.ptr);
 }
 
-SummaryFigures summaryFigures(const ResultData& data) {
-  const FieldCells cells = fieldCells(data.fieldSizeCm);
-  SummaryFigures figures;
-  figures.meanFilmOpen = meanFilm(data, cells.openX, cells.y);
-  figures.meanFilmLead = meanFilm(data, cells.leadX, cells.y);
-  if (figures.meanFilmOpen && figures.meanFilmLead)
-    figures.leadToOpen = ratio(*figures.meanFilmLead, *figures.meanFilmOpen);
-  figures.scatterToPrimaryOpen =
-      ratio(sliceSum(data, ScatteredKind, cells.openX), sliceSum(data, PrimaryKind, cells.openX));
-  figures.scatterToPrimaryLead =
-      ratio(sliceSum(data, ScatteredKind, cells.leadX), sliceSum(data, PrimaryKind, cells.leadX));
-  return figures;
+std::string formatFixed(double value, int decimals) {
+  char buffer[512];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  return std::string(buffer, result.ptr);
 }
 
-std::vector<double> filmProfileAcrossX(const ResultData& data) {
-  constexpr int rowBelowCentre = FilmBins / 2;  // y 19.8..20.0 cm
-  std::vector<double> profile(FilmBins);
-  for (int ix = 1; ix <= FilmBins; ++ix) {
-    profile[ix - 1] = (data.filmAt(ix, rowBelowCentre) + data.filmAt(ix, rowBelowCentre + 1)) *
-                      0.5 / data.histories;
+std::string formatWithError(double value, double error, int significant) {
+  if (!std::isfinite(value) || !std::isfinite(error) || !(error > 0.0))
+    return formatNumber(value, significant);
+  // The last shown digit is the error's second significant one.
+  const int lastDigit = static_cast<int>(std::floor(std::log10(error))) - 1;
+  const int exponent = static_cast<int>(std::floor(std::log10(std::max(std::fabs(value), error))));
+  // Below 0.001 and from 100000 up the numbers share a power of ten, as fixed notation would
+  // need a run of zeros.
+  if (exponent < -3 || exponent >= 5) {
+    const double scale = std::pow(10.0, exponent);
+    const int decimals = std::max(0, exponent - lastDigit);
+    return "(" + withoutNegativeZero(formatFixed(value / scale, decimals)) + " \u00b1 " +
+           formatFixed(error / scale, decimals) + ")" + exponentText(exponent);
   }
-  return profile;
+  const int decimals = std::max(0, -lastDigit);
+  return withoutNegativeZero(formatFixed(value, decimals)) + " \u00b1 " +
+         formatFixed(error, decimals);
 }
 
-DepthProfiles centralDepthProfiles(const ResultData& data) {
-  const FieldCells cells = fieldCells(data.fieldSizeCm);
-  const int bandColumns = static_cast<int>(CentralBandCm / CellWidthCm + 0.5);
-  constexpr int lastOpenColumn = FilmBins / 2;  // x 19.8..20.0 cm
-  DepthProfiles p;
-  if (cells.openX.count() > 0) {
-    p.openBand = {std::max(cells.openX.first, lastOpenColumn - bandColumns + 1), lastOpenColumn};
-  }
-  if (cells.leadX.count() > 0) {
-    p.leadBand = {lastOpenColumn + 1, std::min(cells.leadX.last, lastOpenColumn + bandColumns)};
-  }
-  p.primaryOpen = bandProfile(data, PrimaryKind, p.openBand);
-  p.scatteredOpen = bandProfile(data, ScatteredKind, p.openBand);
-  p.totalOpen = added(p.primaryOpen, p.scatteredOpen);
-  p.primaryLead = bandProfile(data, PrimaryKind, p.leadBand);
-  p.scatteredLead = bandProfile(data, ScatteredKind, p.leadBand);
-  p.totalLead = added(p.primaryLead, p.scatteredLead);
-  return p;
-}
-
-std::string summaryText(const ResultData& data, const std::string& resultPath) {
-  const FieldCells cells = fieldCells(data.fieldSizeCm);
-  const SummaryFigures f = summaryFigures(data);
-  std::string text = "Result file " + resultPath + "\n\nSpectrum header\n";
-  for (const std::string& header : data.headers) {
-    const std::size_t end = header.find_last_not_of(' ');
-    text += "  " + (end == std::string::npos ? std::string() : header.substr(0, end + 1)) + "\n";
-  }
+std::string summaryText(const ViewData& view, const std::string& resultPath) {
+  const RunDescription& run = view.run;
+  const SummaryFigures& f = view.summary;
+  const FieldCells& cells = f.cells;
+  std::string text = "Result file " + resultPath;
+  if (!run.companionName.empty())
+    text += " with its companion file " + run.companionName;
+  text += "\n\nSpectrum header";
+  text += run.headerCut ? " (as cut to 30 bytes in the result file)\n" : "\n";
+  for (const std::string& header : run.header)
+    text += "  " + header + "\n";
   text += "\nRun parameters\n";
-  text += "  Lead thickness      " + formatFixed(data.leadThicknessMm, 3) + " mm\n";
-  text += "  Phantom thickness   " + formatFixed(data.phantomThicknessCm, 1) + " cm\n";
-  text += "  Field size          " + formatFixed(data.fieldSizeCm, 1) + " cm\n";
-  text += "  FFD                 " + formatFixed(data.ffdCm, 1) + " cm\n";
-  text += "  Histories           " + formatNumber(data.histories) + "\n";
+  text += "  Lead thickness      " + formatFixed(run.leadThicknessMm, 3) + " mm\n";
+  text += "  Phantom thickness   " + formatFixed(run.phantomThicknessCm, 1) + " cm\n";
+  text += "  Field size          " + formatFixed(run.fieldSizeCm, 1) + " cm\n";
+  text += "  FFD                 " + formatFixed(run.ffdCm, 1) + " cm\n";
+  text += "  Histories           " + formatNumber(run.historiesRecorded);
+  if (run.historiesSimulated)
+    text += " requested, " + std::to_string(*run.historiesSimulated) + " simulated";
+  text += "\n";
+  if (!run.generator.empty()) {
+    text += "  Generator           " + run.generator +
+            (run.seed ? ", seed " + std::to_string(*run.seed) : std::string()) + "\n";
+  }
+  if (view.hasUncertainty()) {
+    text += "\nFigures are means per history over the " + formatNumber(view.histories, 12) +
+            " histories simulated, with their standard errors (1 sigma).\n";
+  }
   text += "\nFilm plane: mean signal in keV per history per 0.2 cm x 0.2 cm cell,\n";
   text += "over the field at the film plane (y " + rangeText(cells.y) + ")\n";
   text += "  open half  (x " + rangeText(cells.openX) + ")  " + figure(f.meanFilmOpen, 5) + "\n";
   text += "  under lead (x " + rangeText(cells.leadX) + ")  " + figure(f.meanFilmLead, 5) + "\n";
   text += "  lead / open ratio   " + figure(f.leadToOpen, 4) + "\n";
+  text += "\nFilm plane: scattered / primary energy (SPR) and scatter fraction\n";
+  text += "scattered / (primary + scattered), over each half of the field\n";
+  if (view.filmPrimary) {
+    text += "  open half           SPR " + figure(f.scatterToPrimaryFilmOpen, 4) + "   fraction " +
+            figure(f.scatterFractionFilmOpen, 4) + "\n";
+    text += "  under lead          SPR " + figure(f.scatterToPrimaryFilmLead, 4) + "   fraction " +
+            figure(f.scatterFractionFilmLead, 4) + "\n";
+  } else {
+    text +=
+        "  not known: the result file does not split the film signal; its companion file\n"
+        "  (written by phantomrun beside it, same name with .h5) does\n";
+  }
   text += "\nCentral slice (y 19.75 to 20.25 cm): scattered / primary deposition,\n";
   text += "summed over all depths across each half of the field\n";
-  text += "  open half           " + figure(f.scatterToPrimaryOpen, 4) + "\n";
-  text += "  under lead          " + figure(f.scatterToPrimaryLead, 4) + "\n";
+  text += "  open half           " + figure(f.scatterToPrimarySliceOpen, 4) + "\n";
+  text += "  under lead          " + figure(f.scatterToPrimarySliceLead, 4) + "\n";
   return text;
 }
 
-std::string filmMapCsv(const ResultData& data) {
-  return mapCsv("y_cm/x_cm", FilmBins, FilmBins,
-                [&](int ix, int iy) { return data.filmAt(ix, iy) / data.histories; });
+std::string filmMapCsv(const CellMap& map, MapValues values,
+                       const std::vector<std::string>& comment) {
+  return mapCsv("y_cm/x_cm", map, values, comment);
 }
 
-std::string sliceMapCsv(const ResultData& data, int kind) {
-  return mapCsv("z_cm/x_cm", DepthBins, FilmBins,
-                [&](int ix, int iz) { return data.sliceAt(kind, ix, iz) / data.histories; });
+std::string sliceMapCsv(const CellMap& map, MapValues values,
+                        const std::vector<std::string>& comment) {
+  return mapCsv("z_cm/x_cm", map, values, comment);
 }
 
-std::string profileAcrossXCsv(const ResultData& data) {
-  const std::vector<double> profile = filmProfileAcrossX(data);
-  std::string csv = "x_cm,film_keV_per_history\n";
-  for (int ix = 1; ix <= FilmBins; ++ix)
-    csv += formatFixed(cellCentreCm(ix), 1) + "," + formatNumber(profile[ix - 1]) + "\n";
-  return csv;
-}
-
-std::string depthProfilesCsv(const ResultData& data) {
-  const DepthProfiles p = centralDepthProfiles(data);
-  std::string csv =
-      "z_cm,primary_open,scattered_open,total_open,primary_lead,scattered_lead,total_lead\n";
-  for (int iz = 1; iz <= DepthBins; ++iz) {
-    const std::size_t i = static_cast<std::size_t>(iz - 1);
-    csv += formatFixed(cellCentreCm(iz), 1);
-    for (const auto* column : {&p.primaryOpen, &p.scatteredOpen, &p.totalOpen, &p.primaryLead,
-                               &p.scatteredLead, &p.totalLead})
-      csv += "," + formatNumber((*column)[i]);
-    csv += "\n";
+std::string profileAcrossXCsv(const ViewProfiles& p, const std::vector<std::string>& comment) {
+  std::vector<Column> columns = {{"film_keV_per_history", &p.film}};
+  if (p.filmPrimary) {
+    columns.push_back({"primary", &*p.filmPrimary});
+    columns.push_back({"scattered", &*p.filmScattered});
+    columns.push_back({"scatter_to_primary", &*p.scatterToPrimary});
+    columns.push_back({"scatter_fraction", &*p.scatterFraction});
   }
-  return csv;
+  const std::string band = "# film rows y " + rangeText(p.filmRows) +
+                           " averaged per x; errors are standard errors (1 sigma)\n";
+  return profileCsv("x_cm", p.film.value.size(), columns, csvComment(comment) + band);
+}
+
+std::string depthProfilesCsv(const ViewProfiles& p, const std::vector<std::string>& comment) {
+  const std::vector<Column> columns = {
+      {"primary_open", &p.primaryOpen},     {"scattered_open", &p.scatteredOpen},
+      {"total_open", &p.totalOpen},         {"primary_lead", &p.primaryLead},
+      {"scattered_lead", &p.scatteredLead}, {"total_lead", &p.totalLead}};
+  std::string band = "# slice columns averaged per depth: open side x " + rangeText(p.bands.open) +
+                     ", lead side x " + rangeText(p.bands.lead) + "\n";
+  if (p.primaryOpen.hasError()) {
+    band +=
+        "# errors: standard errors (1 sigma) of the band means, neglecting the correlation "
+        "of the cells one photon deposits in\n";
+  }
+  return profileCsv("z_cm", p.primaryOpen.value.size(), columns, csvComment(comment) + band);
 }
 
 }  // namespace phantomview

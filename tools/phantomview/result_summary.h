@@ -1,64 +1,47 @@
-// Figures and profiles drawn from a result: everything is expressed in keV per history, the raw
-// sums of the file divided by its number of histories.
+// The texts phantomview writes: the summary (printed and written to <name>-summary.txt) and the
+// CSV files of the maps and profiles. Everything is in keV per history; every text is UTF-8.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "common/film_region.h"
-#include "result_reader.h"
+#include "band_profiles.h"
+#include "view_data.h"
 
 namespace phantomview {
-
-// The cells of the radiation field at the film plane, split at the lead edge x = 20 cm: the
-// definition the simulator's summary figures use too.
-using xray::CellRange;
-using xray::FieldCells;
-using xray::fieldCells;
-
-// The figures of the printed summary; a figure whose cells hold nothing to divide by is empty.
-struct SummaryFigures {
-  std::optional<double> meanFilmOpen;  // keV per history per film cell, open half of the field
-  std::optional<double> meanFilmLead;  // the same under the lead
-  std::optional<double> leadToOpen;    // meanFilmLead / meanFilmOpen
-  // Scattered over primary deposition in the central slice, summed over all depths across the
-  // open and the lead half of the field.
-  std::optional<double> scatterToPrimaryOpen;
-  std::optional<double> scatterToPrimaryLead;
-};
-
-SummaryFigures summaryFigures(const ResultData& data);
-
-// The film signal across x through the field centre y = 20 cm: for each ix the mean of the two
-// rows that meet at y = 20 cm (iy = 100 and 101), in keV per history per cell.
-std::vector<double> filmProfileAcrossX(const ResultData& data);
-
-// Depth profiles (iz = 1..100) of the slice deposition next to the central axis, where the lead
-// edge lies: the mean over a band of columns on the open side and one on the lead side.
-struct DepthProfiles {
-  CellRange openBand, leadBand;
-  std::vector<double> primaryOpen, scatteredOpen, totalOpen;
-  std::vector<double> primaryLead, scatteredLead, totalLead;
-};
-
-DepthProfiles centralDepthProfiles(const ResultData& data);
 
 // Cell centre of index i (1-based) in cm.
 inline double cellCentreCm(int i) {
   return CellWidthCm * (i - 0.5);
 }
 
-// The summary as printed and as written to <name>-summary.txt.
-std::string summaryText(const ResultData& data, const std::string& resultPath);
+// The summary: the run, its parameters and the summary figures with their standard errors.
+std::string summaryText(const ViewData& view, const std::string& resultPath);
 
-// CSV texts (LF line ends, "." decimal point), values in keV per history.
-std::string filmMapCsv(const ResultData& data);
-std::string sliceMapCsv(const ResultData& data, int kind);
-std::string profileAcrossXCsv(const ResultData& data);
-std::string depthProfilesCsv(const ResultData& data);
+// Which numbers of a map a CSV file holds.
+enum class MapValues { Mean, StandardError };
+
+// CSV texts (LF line ends, "." decimal point), values in keV per history, headed by `comment`
+// as "# " lines. Maps have x across and y (film) or depth (slice) down, one row per cell row;
+// an unknown value (no signal to divide by) is an empty field.
+std::string filmMapCsv(const CellMap& map, MapValues values,
+                       const std::vector<std::string>& comment);
+std::string sliceMapCsv(const CellMap& map, MapValues values,
+                        const std::vector<std::string>& comment);
+std::string profileAcrossXCsv(const ViewProfiles& profiles,
+                              const std::vector<std::string>& comment);
+std::string depthProfilesCsv(const ViewProfiles& profiles, const std::vector<std::string>& comment);
 
 // A number in C-locale notation with `significant` digits, shortest of fixed and exponent form.
 std::string formatNumber(double value, int significant = 6);
+
+// A number with a fixed count of decimals, C locale.
+std::string formatFixed(double value, int decimals);
+
+// "value ± error" with the error to two significant digits and the value to the same decimal
+// place, sharing a power of ten when the numbers are very small or large:
+// "0.5524 ± 0.0035", "(4.402 ± 0.032)e-04". Without a usable error, the value alone to
+// `significant` digits.
+std::string formatWithError(double value, double error, int significant = 5);
 
 }  // namespace phantomview

@@ -56,5 +56,19 @@ TEST(ColourScale, SpreadsValuesLinearlyOrOverDecades) {
   }
 }
 
+TEST(Diverging, RunsFromBlueThroughGreyToRedAroundZero) {
+  const Rgb low = diverging(0.0), middle = diverging(0.5), high = diverging(1.0);
+  EXPECT_EQ(low.b, 192);
+  EXPECT_EQ(middle.r, 221);
+  EXPECT_EQ(middle.b, 221);
+  EXPECT_EQ(high.r, 180);
+  EXPECT_EQ(diverging(NAN).g, middle.g);
+  const ColourScale s = symmetricScaleFor(2.0);
+  EXPECT_DOUBLE_EQ(scalePosition(s, 0.0), 0.5);
+  EXPECT_DOUBLE_EQ(scalePosition(s, -2.0), 0.0);
+  EXPECT_DOUBLE_EQ(scalePosition(s, 1.0), 0.75);
+  EXPECT_DOUBLE_EQ(scalePosition(symmetricScaleFor(0.0), 0.0), 0.5);
+}
+
 }  // namespace
 }  // namespace phantomview

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "companion_fixture.h"
 #include "result_text.h"
 #include "tools/testing/child_process.h"
 
@@ -67,6 +68,9 @@ TEST(PhantomviewProgram, CommandLineFollowsTheToolSetConventions) {
       {{"--version"}, 0, "phantomview ", ""},
       {{}, 2, "", "phantomview: RESULT is required"},
       {{"Result.dat", "--scale=cubic"}, 2, "", "phantomview: --scale: cubic not in {linear,log}"},
+      {{"Result.dat", "--band=nan"}, 2, "", "phantomview: --band: a width from 0.2 to 40 cm"},
+      {{"Result.dat", "--band", "0.1"}, 2, "", "phantomview: --band"},
+      {{"Result.dat", "--noisy=hide"}, 2, "", "phantomview: --noisy"},
       {{"Result.dat", "--bogus"}, 2, "", "phantomview: "},
       {{"Result.dat", "Other.dat"}, 2, "", "phantomview: "},
       {{"Missing.dat"}, 1, "", "phantomview: cannot open result file 'Missing.dat'"},
@@ -80,6 +84,45 @@ TEST(PhantomviewProgram, CommandLineFollowsTheToolSetConventions) {
   }
   // No output of a refused run.
   EXPECT_FALSE(fs::exists(scratch.path / "Result-film.png"));
+}
+
+TEST(PhantomviewProgram, DrawsUncertaintiesFromTheCompanionAndComparesRuns) {
+  const Scratch scratch;
+  companion::CompanionData c = testing::emptyCompanion(4);
+  testing::cell(c.filmTotal, 60, 60) = 1.0;
+  testing::cell(c.filmTotalError, 60, 60) = 0.5;
+  c.summary.meanFilmOpen = {0.01, 0.002};
+  std::ofstream(scratch.path / "Study.dat", std::ios::binary)
+      << testing::resultText(testing::resultOf(c));
+  companion::writeCompanionFile((scratch.path / "Study.h5").string(), c);
+
+  auto result = run(scratch, {"Study.dat", "--tiff", "--band=1", "--noisy", "mask"});
+  EXPECT_EQ(result.status, 0) << result.error;
+  EXPECT_EQ(result.error, "");
+  EXPECT_NE(result.output.find("0.0100 \u00b1 0.0020"), std::string::npos) << result.output;
+  for (const char* name : {"Study-film-error.png", "Study-film-scatter-fraction.png",
+                           "Study-film-error.tif", "Study-slice-scatter-error.tif"})
+    EXPECT_TRUE(fs::is_regular_file(scratch.path / name)) << name;
+
+  // A run compared with itself agrees; without uncertainties nothing can be judged (status 3).
+  result = run(scratch, {"Study.dat", "--compare", "Study.dat"});
+  EXPECT_EQ(result.status, 0) << result.error;
+  EXPECT_NE(result.output.find("Verdict: A and B AGREE"), std::string::npos) << result.output;
+  EXPECT_TRUE(fs::is_regular_file(scratch.path / "Study-vs-Study-film-significance.png"));
+  result = run(scratch, {"Result.dat", "--compare=Study.dat"});
+  EXPECT_EQ(result.status, 3);
+  EXPECT_NE(result.output.find("Verdict: cannot judge"), std::string::npos) << result.output;
+
+  // A companion file of another run is reported and left aside; the pictures are drawn anyway.
+  fs::copy_file(scratch.path / "Study.h5", scratch.path / "Result.h5");
+  result = run(scratch, {"Result.dat"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.error.find("phantomview: ignoring the companion file 'Result.h5': it does not "
+                              "belong to 'Result.dat': its spectrum header line 1"),
+            std::string::npos)
+      << result.error;
+  EXPECT_FALSE(fs::exists(scratch.path / "Result-film-error.png"));
+  EXPECT_TRUE(fs::exists(scratch.path / "Result-film.png"));
 }
 
 }  // namespace
