@@ -12,7 +12,7 @@ FUZZ_CI_SECONDS ?= 12
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run demo bench data images test-sanitize fuzz-build fuzz fuzz-ci clean format
+.PHONY: all deps configure build test run demo bench data images study-images test-sanitize fuzz-build fuzz fuzz-ci clean format
 
 all: build
 
@@ -45,6 +45,11 @@ data:
 # Pictures of both editions' windows for the README, rendered off screen into docs/images/.
 images: build
 	@QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/bin/fluenview-render docs/images
+
+# The README's pictures of a study: a seeded run of 10^7 histories and a reference run of the
+# same inputs, drawn and compared by phantomview, into docs/images/.
+study-images: build
+	@./tools/make-study-pictures.sh $(BUILD_DIR)
 
 # The whole test suite under AddressSanitizer (with leak checks) and UndefinedBehaviorSanitizer;
 # any finding fails its test. Leaks inside system libraries are suppressed by the list in
