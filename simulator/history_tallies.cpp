@@ -74,6 +74,28 @@ HistoryTallies::HistoryTallies(const RegionMap& regionMap) : regions(regionMap) 
   touched.reserve(MomentCells);
 }
 
+void HistoryTallies::depositInSlice(PhotonKind kind, int32_t ix, int32_t iz, double amount) {
+  if (amount == 0.0)
+    return;
+  const int32_t scattered = kind == PhotonKind::Scattered;
+  const int32_t local = scattered * SliceMapCells + (ix - 1) * 100 + (iz - 1);
+  Pending& p = pending[local];
+  if (p.history != history) {
+    // The cell's earlier history is complete: its contribution joins the moments.
+    if (p.history >= 0)
+      flushPending(local);
+    else
+      touched.push_back(SlicePrimaryOffset + local);
+    p.history = history;
+  }
+  p.amount += amount;
+  const int32_t half = regions.sliceHalf[ix];
+  if (half >= 0) {
+    regionNow[SlicePrimaryOpen + 2 * half + scattered] += amount;
+    sliceScored = true;
+  }
+}
+
 void HistoryTallies::endHistoryWithSlice() {
   for (int32_t i = 0; i < RegionCount; ++i) {
     const double a = regionNow[i];

@@ -7,6 +7,7 @@
 // run with one line per energy bin, the result file (and its companion file beside it), the
 // closing lines, Enter. Options (phantomrun --help) make runs for studies: independent streams
 // (--seed), threads, shares of a run for several processes, and `merge` of their partial files.
+#include <sched.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -110,6 +111,15 @@ struct Progress {
       std::cerr << '\n' << std::flush;
   }
 };
+
+// The cores this process may run on (taskset, a batch system's CPU set), at least 1.
+int32_t usableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0)
+    return std::max(1, CPU_COUNT(&set));
+  return std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
+}
 
 // ---- command line ----
 
@@ -404,8 +414,7 @@ int runSimulation(const Options& o) {
   if (o.part)
     chunks = partOfChunks(plan.chunks(), o.partK, o.partN);
   if (o.seed) {
-    const int32_t threads =
-        o.threads.value_or(std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency())));
+    const int32_t threads = o.threads.value_or(usableCores());
     progress.total = std::min(chunks.end * ChunkHistories, plan.total()) -
                      std::min(chunks.first * ChunkHistories, plan.total());
     sums = runSeeded(*tables, plan, regions, *o.seed, threads, chunks,

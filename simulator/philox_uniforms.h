@@ -42,15 +42,20 @@ struct PhiloxUniforms {
   }
 
   float next() {
-    if (used == 4) [[unlikely]] {
-      block = generator(counter, key);
-      // The block number within the history: 2^64 blocks, more than any history draws.
-      if (++counter.v[2] == 0)
-        ++counter.v[3];
-      used = 0;
-    }
+    if (used == 4) [[unlikely]]
+      refill();
     const uint32_t bits = block.v[used++] >> (32 - UniformBits);
     return static_cast<float>(bits) * (1.0f / (1u << UniformBits));
+  }
+
+  // The next block of four outputs. Kept out of line, so that next() stays small enough to be
+  // inlined into the transport's draws.
+  [[gnu::noinline]] void refill() {
+    block = generator(counter, key);
+    // The block number within the history: 2^64 blocks, more than any history draws.
+    if (++counter.v[2] == 0)
+      ++counter.v[3];
+    used = 0;
   }
 };
 

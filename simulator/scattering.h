@@ -24,6 +24,8 @@
 namespace phantomrun {
 
 constexpr double ElectronRestEnergy = 511.0;  // keV
+// The most backward Compton angle's cosine a sample takes: the float next to -1.
+constexpr float BackwardCosK = -1.0f + 0x1p-24f;
 constexpr float Hc = 12.4f;      // keV Angstrom: wavelength = hc / E (stored as 12.3999996)
 constexpr float Pi = 3.141592f;  // as the angle formulas use it (stored as 3.1415920)
 
@@ -301,6 +303,14 @@ void incoherentScattering(const ScatterData& data, Tallies& tallies, Uniforms& u
     } else {
       if (cosK > 1.0f)
         cosK = 1.0f;
+      // eps reaches 1 + 2 / A only for R2 next to 1, and its float rounding may then put cosK
+      // at or below -1: below, sinK would be NaN and the photon lost in a rejection loop that
+      // never ends; at -1, atan(-0) = -0 escapes the fold and turns a backward scattering into
+      // a forward one. Such a sample is taken at the nearest float above -1. The reference
+      // generator's R2 stays below 0.99994, which keeps cosK above -0.9998; uniforms with more
+      // bits come close enough.
+      if (!(cosK > -1.0f))
+        cosK = BackwardCosK;
       const double sinK = std::sqrt(1.0 - static_cast<double>(cosK) * cosK);
       // Strictly inside (-1, 1), and not a NaN: the angle comes from approximateAtan whenever
       // its rounding to a float is certain, and the sines and cosine from angleFunctions.

@@ -55,8 +55,13 @@ ExactSums runSeeded(const TransportTables& tables, const HistoryPlan& plan,
                     const std::function<void(uint64_t historiesDone)>& progress,
                     double progressSeconds = 0.5);
 
+// Histories between two moves of the reference run's sums into the exact totals. The
+// reference run is one sequence in one process, so its chunking changes nothing but the cost:
+// 2^20 histories make the moves (one per touched cell) rare beside the transport.
+constexpr uint64_t ReferenceChunkHistories = 1u << 20;
+
 // One bin of the reference run with the per-history bookkeeping: `next` is the index of the
-// bin's first history and moves on; a chunk ends every ChunkHistories histories.
+// bin's first history and moves on; a chunk ends every ReferenceChunkHistories histories.
 template <class Uniforms>
 void runRecordedBin(const TransportTables& t, TransportState& state, Uniforms& uniforms, int32_t ib,
                     int32_t count, int64_t& next) {
@@ -66,7 +71,7 @@ void runRecordedBin(const TransportTables& t, TransportState& state, Uniforms& u
     history.beginHistory(next++);
     runHistory(t, state, uniforms, binEnergy, ib);
     history.endHistory();
-    if (history.chunkHistories == ChunkHistories)
+    if (history.chunkHistories == ReferenceChunkHistories)
       history.endChunk();
   }
 }
