@@ -103,7 +103,6 @@ struct ViewData {
   bool hasUncertainty() const { return film.hasError(); }
 };
 
-// The film cells shown and the depth bins scored: FilmBins x FilmBins and FilmBins x DepthBins.
 // The view of a result file alone: means are the sums divided by the recorded histories, no
 // errors, no primary and scattered film maps.
 ViewData viewOfResult(const ResultData& result, const std::string& resultName);

@@ -1,6 +1,7 @@
 // The checks shared by the two result-file targets: any text is either refused with a
 // ResultFormatError naming a line of the file, or read into finite values with a positive
-// number of histories. Also a complete, valid result file to edit.
+// number of histories, from which the summary, the profiles and the run's description come out
+// as valid UTF-8 whatever bytes the header holds. Also a complete, valid result file to edit.
 #pragma once
 
 #include <cmath>
@@ -9,7 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "band_profiles.h"
+#include "common/text_encoding.h"
 #include "result_reader.h"
+#include "result_summary.h"
+#include "run_metadata.h"
 #include "tools/fuzz/fuzz_check.h"
 
 namespace phantomview::fuzz {
@@ -62,6 +67,13 @@ inline void check(std::string_view text) {
       for (double value : *map)
         FUZZ_CHECK(std::isfinite(value));
     }
+    const ViewData view = viewOfResult(data, "fuzz.dat");
+    FUZZ_CHECK(common::IsValidUtf8(summaryText(view, "fuzz.dat")));
+    for (const std::string& line : describeRun(view.run))
+      FUZZ_CHECK(common::IsValidUtf8(line));
+    const ViewProfiles profiles = profilesOf(view, 2.0);
+    FUZZ_CHECK(profiles.film.value.size() == FilmBins);
+    FUZZ_CHECK(profiles.primaryOpen.value.size() == DepthBins);
   } catch (const ResultFormatError& error) {
     FUZZ_CHECK(error.line() >= 1 && error.line() <= ResultLineCount + 1);
     FUZZ_CHECK(std::string_view(error.what()).size() > 8);
