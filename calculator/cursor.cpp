@@ -2,6 +2,7 @@
 #include "calculator/cursor.h"
 
 #include "calculator/graph.h"
+#include "common/energy_grid.h"
 #include "engine/number_format.h"
 
 namespace calculator {
@@ -35,7 +36,7 @@ void PlaceCursor(Window& window, int bin) {
   ui.SetLineEnds(kCursorHorizontalLine, Point{static_cast<float>(kFrameLeft), y},
                  Point{static_cast<float>(kFrameRight), y});
   ui.SetText(kCursorEnergyBox,
-             engine::FormatNumber(engine::BinEnergy(bin), engine::kPatternCursorEnergy));
+             engine::FormatNumber(common::BinEnergyKeV(bin), engine::kPatternCursorEnergy));
   ui.SetText(kCursorValueBox,
              engine::FormatNumber(value / state.PlotMaximum * 100.0, engine::kPatternCursorValue));
 }

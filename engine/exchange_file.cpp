@@ -1,9 +1,7 @@
 #include "engine/exchange_file.h"
 
-#include <iconv.h>
-
-#include <cerrno>
-
+#include "common/energy_grid.h"
+#include "common/text_encoding.h"
 #include "engine/file_replace.h"
 #include "engine/number_format.h"
 
@@ -30,20 +28,10 @@ ExchangeHeader BuildExchangeHeader(const ExchangeHeaderLabels& labels,
 }
 
 bool EncodeShiftJis(const std::string& utf8, std::string& shiftJis) {
-  iconv_t converter = iconv_open("CP932", "UTF-8");
-  if (converter == reinterpret_cast<iconv_t>(-1))
+  auto encoded = common::Utf8ToShiftJis(utf8, common::Unencodable::kFail);
+  if (!encoded)
     return false;
-  std::string out(utf8.size() * 2 + 16, '\0');  // Shift-JIS never needs more bytes than UTF-8
-  char* in_ptr = const_cast<char*>(utf8.data());
-  std::size_t in_left = utf8.size();
-  char* out_ptr = out.data();
-  std::size_t out_left = out.size();
-  const std::size_t result = iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left);
-  iconv_close(converter);
-  if (result == static_cast<std::size_t>(-1) || in_left != 0)
-    return false;
-  out.resize(out.size() - out_left);
-  shiftJis = out;
+  shiftJis = std::move(*encoded);
   return true;
 }
 
@@ -64,7 +52,7 @@ Outcome<std::string> FormatExchangeFile(const std::string& fileName, const Excha
     text += kLineEnd;
   }
   for (int i = 1; i <= kBinCount; ++i) {
-    text += FormatNumber(BinEnergy(i), kPatternExchangeEnergy);
+    text += FormatNumber(common::BinEnergyKeV(i), kPatternExchangeEnergy);
     text += FormatNumber(photons[i] / sum, kPatternExchangeValue);
     text += kLineEnd;
   }

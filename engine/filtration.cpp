@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/energy_grid.h"
 #include "engine/tube_spectrum.h"
 
 namespace engine {
@@ -41,7 +42,7 @@ GridArray ApplyFiltration(const Coefficients& coefficients, const FilterSet& fil
     const double optional = e1 * e2 * e3;
     const double e_al = std::exp((-coefficients.Aluminum[i]) * aluminum_path);
     const double e_cu = std::exp((-coefficients.Copper[i]) * tCu);
-    target[i] = (((source[i] * e_al) * e_cu) * optional) / BinEnergy(i);
+    target[i] = (((source[i] * e_al) * e_cu) * optional) / common::BinEnergyKeV(i);
   }
   return target;
 }
@@ -72,9 +73,9 @@ GridArray ToDisplayQuantity(const Coefficients& coefficients, const GridArray& p
   const int top = HighestBin(kvp);
   for (int i = 2; i <= top; ++i) {
     if (quantity == DisplayQuantity::Exposure) {
-      shown[i] = BinEnergy(i) * (coefficients.AirEnergy[i] * shown[i]);
+      shown[i] = common::BinEnergyKeV(i) * (coefficients.AirEnergy[i] * shown[i]);
     } else {
-      shown[i] = BinEnergy(i) * shown[i];
+      shown[i] = common::BinEnergyKeV(i) * shown[i];
     }
   }
   return shown;
@@ -166,7 +167,7 @@ BeamQuality ComputeBeamQuality(const Coefficients& coefficients, const GridArray
   for (int i = kFirstWeightedBin; i <= top; ++i) {
     const double weight = (photons[i] * coefficients.AirEnergy[i]) * i * 0.5;
     weight_sum += weight;
-    energy_sum += weight * BinEnergy(i);
+    energy_sum += weight * common::BinEnergyKeV(i);
   }
   if (weight_sum > 0.0 && std::isfinite(energy_sum))
     quality.MeanEnergy = energy_sum / weight_sum;

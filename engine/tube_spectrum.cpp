@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 
+#include "common/energy_grid.h"
+
 namespace engine {
 
 namespace {
@@ -98,7 +100,7 @@ const GridFactors& Factors() {
       f->EnergyLoss[j] = kS1 * std::exp(-kSlope * t) + kS0;
     }
     for (int i = 2; i <= kBinCount; ++i) {
-      const double e = BinEnergy(i);
+      const double e = common::BinEnergyKeV(i);
       for (int j = i; j <= kBinCount; ++j) {
         const double x = e / (kElectronStep * j);
         f->Quartic[i][j] =

@@ -1,6 +1,5 @@
 #include "console.h"
 
-#include <iconv.h>
 #include <langinfo.h>
 
 #include <chrono>
@@ -8,6 +7,8 @@
 #include <ctime>
 #include <istream>
 #include <ostream>
+
+#include "common/text_encoding.h"
 
 namespace phantomrun {
 
@@ -47,22 +48,7 @@ ConsoleEncoding consoleEncoding() {
 std::string consoleText(std::string_view utf8, ConsoleEncoding encoding) {
   if (encoding == ConsoleEncoding::Utf8)
     return std::string(utf8);
-  iconv_t converter = iconv_open("CP932", "UTF-8");
-  if (converter == reinterpret_cast<iconv_t>(-1))
-    return std::string(utf8);
-  std::string input(utf8);
-  // Shift_JIS never needs more bytes than UTF-8 for the same characters.
-  std::string output(input.size(), '\0');
-  char* in = input.data();
-  char* out = output.data();
-  std::size_t inLeft = input.size();
-  std::size_t outLeft = output.size();
-  const std::size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
-  iconv_close(converter);
-  if (result == static_cast<std::size_t>(-1))
-    return std::string(utf8);
-  output.resize(output.size() - outLeft);
-  return output;
+  return common::Utf8ToShiftJis(utf8, common::Unencodable::kFail).value_or(std::string(utf8));
 }
 
 std::vector<std::string> bannerLines(ConsoleEncoding encoding) {

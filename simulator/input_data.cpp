@@ -351,7 +351,7 @@ int32_t binPhotonCount(const SpectrumTable& spectrum, float histories, int32_t i
 }
 
 float highestPhotonEnergy(const SpectrumTable& spectrum) {
-  return static_cast<float>((spectrum.binLimit - 1) * static_cast<double>(BinWidthKeV));
+  return static_cast<float>(common::BinEnergyKeV(spectrum.binLimit - 1));
 }
 
 void checkMaterialCoversSpectrum(const MaterialTable& m, const SpectrumTable& spectrum,

@@ -12,15 +12,18 @@
 #include <string>
 #include <string_view>
 
+#include "common/energy_grid.h"
+
 namespace phantomrun {
 
 // The material table holds at most 80 energy rows.
 constexpr int32_t MaxMaterialRows = 80;
 // Water.xfs tabulates F(x) and S(x) at 45 momentum transfers.
 constexpr int32_t ScatterRows = 45;
-// The energy grid shared with the spectrum calculator: bin i stands for 0.5 i keV.
-constexpr int32_t SpectrumBins = 300;
-constexpr float BinWidthKeV = 0.5f;
+// The energy grid shared with the spectrum calculator (common/energy_grid.h): bin i stands for
+// 0.5 i keV.
+constexpr int32_t SpectrumBins = common::kEnergyBins;
+constexpr float BinWidthKeV = static_cast<float>(common::kBinWidthKeV);
 // Columns kept of every text line (material name, spectrum headers, result file name).
 constexpr int TextWidth = 30;
 // Above this momentum transfer (per Angstrom) the incoherent scattering function is taken as

@@ -1,12 +1,10 @@
 #include "result_file.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
+
+#include "common/file_replace.h"
 
 namespace phantomrun {
 
@@ -135,26 +133,10 @@ std::string resultFileText(const std::array<std::string, 10>& header, const RunP
 
 void writeResultFile(const std::string& fileName, const std::array<std::string, 10>& header,
                      const RunParameters& parameters, const Tallies& tallies) {
-  const std::string text = resultFileText(header, parameters, tallies);
-  // Same directory as the result, so that the rename cannot cross file systems.
-  const std::string temporary = fileName + "." + std::to_string(getpid()) + ".tmp";
-  const auto fail = [&](const std::string& operation, int error, bool created) {
-    // Only a temporary file this run created is removed: whatever else holds its name (an
-    // empty directory, say) is not ours to delete.
-    if (created)
-      std::remove(temporary.c_str());
-    throw std::runtime_error("cannot " + operation + " result file '" + fileName +
-                             "': " + std::strerror(error));
-  };
-  std::FILE* out = std::fopen(temporary.c_str(), "wb");
-  if (out == nullptr)
-    fail("create", errno, false);
-  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  const int writeError = errno;
-  if (std::fclose(out) != 0 || !written)
-    fail("write", written ? errno : writeError, true);
-  if (std::rename(temporary.c_str(), fileName.c_str()) != 0)
-    fail("rename temporary file to", errno, true);
+  if (const auto problem =
+          common::ReplaceFileContents(fileName, resultFileText(header, parameters, tallies))) {
+    throw std::runtime_error(*problem);
+  }
 }
 
 }  // namespace phantomrun

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "common/file_replace.h"
 #include "engine/exchange_file.h"
 #include "engine/filtration.h"
 #include "engine/number_format.h"
@@ -174,7 +175,7 @@ TEST_F(CalculationTest, UnusableInputsAreRejectedBeforeComputing) {
 }
 
 TEST_F(CalculationTest, UnwritableExchangeFileIsReported) {
-  std::filesystem::create_directory(std::string(kExchangeFile) + ".tmp");
+  std::filesystem::create_directory(common::TemporaryPathFor(kExchangeFile));
   const Outcome<SpectrumResult> outcome = Calculate(typed_);
   ASSERT_FALSE(outcome);
   EXPECT_NE(Message(outcome.Problem()).find("B_FLUEN.dat"), std::string::npos);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "calculator/editions/texts.h"
+#include "common/file_replace.h"
 #include "engine/tests/test_support.h"
 
 namespace engine::testing {
@@ -108,7 +109,7 @@ TEST_F(ExchangeFileTest, LayoutOf310CrlfLines) {
   // Writing again with the same inputs gives the same bytes.
   ASSERT_FALSE(WriteExchangeFile(kExchangeFile, header, false, n, sum, peak));
   EXPECT_EQ(ReadFile(kExchangeFile), text);
-  EXPECT_FALSE(std::filesystem::exists(std::string(kExchangeFile) + ".tmp"));
+  EXPECT_FALSE(std::filesystem::exists(common::TemporaryPathFor(kExchangeFile)));
 }
 
 TEST_F(ExchangeFileTest, UnwritableFileLeavesTheOldOneAndNamesIt) {
@@ -116,24 +117,24 @@ TEST_F(ExchangeFileTest, UnwritableFileLeavesTheOldOneAndNamesIt) {
   const GridArray n = SampleSpectrum(sum, peak);
   const ExchangeHeader header =
       BuildExchangeHeader(editions::EnglishTexts().Header, StartUp(), FilterSet{});
-  // The temporary file cannot be created: a directory blocks its name.
+  // The temporary file cannot be created: a directory blocks its name, and stays.
+  const std::string temporary = common::TemporaryPathFor(kExchangeFile);
   WriteFile(kExchangeFile, "previous");
-  std::filesystem::create_directory(std::string(kExchangeFile) + ".tmp");
+  std::filesystem::create_directory(temporary);
   std::optional<Failure> failure = WriteExchangeFile(kExchangeFile, header, false, n, sum, peak);
   ASSERT_TRUE(failure);
-  std::string error = Message(*failure);
-  EXPECT_NE(error.find("B_FLUEN.dat"), std::string::npos) << error;
+  EXPECT_EQ(Message(*failure), "cannot create 'B_FLUEN.dat': Is a directory");
   EXPECT_EQ(ReadFile(kExchangeFile), "previous");
-  std::filesystem::remove(std::string(kExchangeFile) + ".tmp");
+  EXPECT_TRUE(std::filesystem::is_directory(temporary));
+  std::filesystem::remove(temporary);
 
   // The target cannot be replaced (it is a directory): the temporary file is cleaned up.
   std::filesystem::create_directory("sub");
   std::filesystem::create_directory("sub/B_FLUEN.dat");
   failure = WriteExchangeFile("sub/B_FLUEN.dat", header, false, n, sum, peak);
   ASSERT_TRUE(failure);
-  error = Message(*failure);
-  EXPECT_NE(error.find("sub/B_FLUEN.dat"), std::string::npos) << error;
-  EXPECT_FALSE(std::filesystem::exists("sub/B_FLUEN.dat.tmp"));
+  EXPECT_EQ(Message(*failure), "cannot replace 'sub/B_FLUEN.dat': Is a directory");
+  EXPECT_FALSE(std::filesystem::exists(common::TemporaryPathFor("sub/B_FLUEN.dat")));
 }
 
 }  // namespace

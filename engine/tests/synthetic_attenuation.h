@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/energy_grid.h"
 #include "engine/attenuation_table.h"
 #include "engine/grid.h"
 
@@ -34,7 +35,7 @@ inline SyntheticRow SyntheticCoefficients(double energyKeV) {
 inline Coefficients SyntheticTable() {
   Coefficients table;
   for (int i = 1; i <= kBinCount; ++i) {
-    const SyntheticRow row = SyntheticCoefficients(BinEnergy(i));
+    const SyntheticRow row = SyntheticCoefficients(common::BinEnergyKeV(i));
     table.Tungsten[i] = row.Tungsten;
     table.Aluminum[i] = row.Aluminum;
     table.Copper[i] = row.Copper;
@@ -50,9 +51,9 @@ inline std::string SyntheticTableText() {
   std::string text;
   char line[160];
   for (int i = 1; i <= kBinCount; ++i) {
-    const SyntheticRow row = SyntheticCoefficients(BinEnergy(i));
-    std::snprintf(line, sizeof line, "%.1f %.17g %.17g %.17g %.17g\r\n", BinEnergy(i), row.Tungsten,
-                  row.Aluminum, row.Copper, row.AirEnergy);
+    const SyntheticRow row = SyntheticCoefficients(common::BinEnergyKeV(i));
+    std::snprintf(line, sizeof line, "%.1f %.17g %.17g %.17g %.17g\r\n", common::BinEnergyKeV(i),
+                  row.Tungsten, row.Aluminum, row.Copper, row.AirEnergy);
     text += line;
   }
   return text;

@@ -61,9 +61,9 @@ TEST(PhantomrunFaultTest, AResultFileThatCannotBeWrittenKeepsTheEarlierOne) {
   const Case cases[] = {
       // Root ignores permission bits; a directory where the temporary file goes stops it.
       {"temporary name taken by a directory", true, -1,
-       "cannot create result file 'result.txt': Is a directory"},
+       "cannot create 'result.txt': Is a directory"},
       // The result file is about 1 MB; the limit stops it after 100 kB.
-      {"file size limit", false, 100000, "cannot write result file 'result.txt': File too large"},
+      {"file size limit", false, 100000, "cannot write 'result.txt': File too large"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -94,8 +94,7 @@ TEST(PhantomrunFaultTest, ADirectoryInPlaceOfTheResultFileIsReportedAndKept) {
   testing::writeFile(dir.path / "result.txt" / "kept", "kept");
   const ChildResult run = xray::testing::runChild(dir.options());
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.error.find("cannot rename temporary file to result file 'result.txt'"),
-            std::string::npos)
+  EXPECT_NE(run.error.find("cannot replace 'result.txt': Is a directory"), std::string::npos)
       << run.error;
   EXPECT_EQ(readFile(dir.path / "result.txt" / "kept"), "kept");
   EXPECT_EQ(dir.names(), InputsAndResult);

@@ -154,8 +154,7 @@ TEST(PhantomrunTest, FailuresEndWithAMessageAndNonZeroStatus) {
     testing::replaceLine(dir.path / "Phantom.dat", 6, "nodir/result.txt");
     const ProgramRun run = runProgram(dir, "\n\n");
     EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.err.find("cannot create result file 'nodir/result.txt'"), std::string::npos)
-        << run.err;
+    EXPECT_NE(run.err.find("cannot create 'nodir/result.txt'"), std::string::npos) << run.err;
   }
 }
 

@@ -89,7 +89,7 @@ TEST(ResultFileTest, WritesThroughATemporaryFileAndReportsFailures) {
     writeResultFile(dir.file("missing/result.txt"), header, p, *t);
     ADD_FAILURE() << "wrote into a missing directory";
   } catch (const std::runtime_error& error) {
-    EXPECT_NE(std::string(error.what()).find("cannot create result file"), std::string::npos);
+    EXPECT_NE(std::string(error.what()).find("cannot create '"), std::string::npos);
     EXPECT_NE(std::string(error.what()).find("missing/result.txt"), std::string::npos);
   }
 }

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "calculator/editions/texts.h"
+#include "common/energy_grid.h"
 #include "engine/attenuation_table.h"
 #include "engine/calculation.h"
 #include "engine/exchange_file.h"
@@ -195,7 +196,7 @@ bool WriteCsv(const std::string& file, const engine::SpectrumResult& result, std
   std::string text = std::string("energy_keV,") +
                      kColumn[static_cast<std::size_t>(result.Quantity)] + engine::kLineEnd;
   for (int i = 1; i <= engine::kBinCount; ++i) {
-    text += engine::NumberToText(engine::BinEnergy(i)) + "," + ShortestText(result.Display[i]) +
+    text += engine::NumberToText(common::BinEnergyKeV(i)) + "," + ShortestText(result.Display[i]) +
             engine::kLineEnd;
   }
   return engine::ReplaceFileContents(file, text, problem);

@@ -8,11 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/file_replace.h"
 #include "map_images.h"
-#include "output_file.h"
 #include "result_reader.h"
 #include "result_summary.h"
 
@@ -102,7 +103,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> written;
     const auto write = [&](const std::string& suffix, const std::string& bytes) {
       const std::string path = target(suffix);
-      writeFileReplacing(path, bytes);
+      if (const auto problem = common::ReplaceFileContents(path, bytes))
+        throw std::runtime_error(*problem);
       written.push_back(path);
     };
     const std::string file = resultPath.filename().string();

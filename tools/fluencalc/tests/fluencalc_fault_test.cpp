@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "engine/tests/synthetic_attenuation.h"
 #include "engine/tests/test_support.h"
@@ -32,35 +33,42 @@ class FluencalcFaultTest : public engine::testing::ScratchDirectory {
   std::string earlier_;
 };
 
+// The program's temporary file: B_FLUEN.dat.<process id>.tmp.
+fs::path TemporaryFile(const fs::path& dir, pid_t pid) {
+  return dir / ("B_FLUEN.dat." + std::to_string(pid) + ".tmp");
+}
+
 TEST_F(FluencalcFaultTest, AFailedWriteReportsItAndKeepsTheEarlierFile) {
   struct Case {
     const char* name;
-    void (*spoil)(const fs::path& dir);
+    bool directoryAtTemporaryName;
     long fileSizeLimit;
     const char* message;
   };
   const Case cases[] = {
       // Root ignores permission bits; a directory where the temporary file goes stops it.
-      {"temporary name taken by a directory",
-       [](const fs::path& d) { fs::create_directory(d / "B_FLUEN.dat.tmp"); }, -1,
-       "B_FLUEN.dat: cannot be written (Is a directory)"},
+      {"temporary name taken by a directory", true, -1,
+       "cannot create 'B_FLUEN.dat': Is a directory"},
       // 1000 bytes hold the header and a few data lines: the write fails midway.
-      {"file size limit", [](const fs::path&) {}, 1000, "B_FLUEN.dat: writing failed"},
+      {"file size limit", false, 1000, "cannot write 'B_FLUEN.dat': File too large"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    c.spoil(dir_);
     ChildOptions options = Options({"--kv", "120"});
     options.fileSizeLimit = c.fileSizeLimit;
-    const auto run = runChild(options);
+    auto child = xray::testing::spawnChild(options, [&](pid_t pid) {
+      if (c.directoryAtTemporaryName)
+        fs::create_directory(TemporaryFile(dir_, pid));
+    });
+    const auto run = xray::testing::finishChild(child);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.error.find(c.message), std::string::npos) << run.error;
     EXPECT_EQ(ReadFile("B_FLUEN.dat"), earlier_);
     // A directory in the way is not the program's to remove; its own temporary file is gone.
-    EXPECT_EQ(fs::is_directory(dir_ / "B_FLUEN.dat.tmp"), c.fileSizeLimit < 0);
-    EXPECT_EQ(fs::exists(dir_ / "B_FLUEN.dat.tmp"), c.fileSizeLimit < 0);
-    fs::remove_all(dir_ / "B_FLUEN.dat.tmp");
+    EXPECT_EQ(fs::is_directory(TemporaryFile(dir_, child.pid)), c.directoryAtTemporaryName);
+    EXPECT_EQ(fs::exists(TemporaryFile(dir_, child.pid)), c.directoryAtTemporaryName);
+    fs::remove_all(TemporaryFile(dir_, child.pid));
   }
 }
 
@@ -70,10 +78,14 @@ TEST_F(FluencalcFaultTest, ADirectoryInPlaceOfTheFileIsReportedAndKept) {
   WriteFile("B_FLUEN.dat/kept", "kept");
   const auto run = runChild(Options({}));
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.error.find("B_FLUEN.dat: cannot be replaced (Is a directory)"), std::string::npos)
+  EXPECT_NE(run.error.find("cannot replace 'B_FLUEN.dat': Is a directory"), std::string::npos)
       << run.error;
   EXPECT_EQ(ReadFile("B_FLUEN.dat/kept"), "kept");
-  EXPECT_FALSE(fs::exists(dir_ / "B_FLUEN.dat.tmp"));
+  // Only the directory and the attenuation table are left, no temporary file.
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"B_FLUEN.dat", "Mus-KV.dat"}));
 }
 
 }  // namespace
