@@ -1,9 +1,10 @@
-// Filtration, display quantities and half-value layers.
+// Filtration, display quantities, half-value layers and the optional filter set.
 #include "engine/filtration.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/tests/synthetic_attenuation.h"
 #include "engine/tube_spectrum.h"
@@ -111,6 +112,39 @@ TEST_F(FiltrationTest, HvlSearchEdgeCases) {
   photons[300] = 1.0;
   table_.Aluminum[300] = 0.01;
   EXPECT_FALSE(HalfValueLayer(table_, photons, 150, Absorber::Aluminum));
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Slots fill in order; a fourth filter is refused without touching the three; Clear leaves
+// every slot empty (no name, no thickness, no attenuation), as a fresh set.
+TEST(FilterSetTest, FillsInOrderRefusesAFourthAndClearsToEmptySlots) {
+  FilterSet filters;
+  for (int k = 1; k <= kFilterSlots; ++k) {
+    OptionalFilter filter{"Filter " + std::to_string(k), 0.01 * k, {}};
+    filter.Attenuation[100] = k;
+    EXPECT_TRUE(filters.Add(filter));
+    EXPECT_EQ(filters.Count(), k);
+  }
+  EXPECT_TRUE(filters.Full());
+  EXPECT_FALSE(filters.Add({"Fourth", 1.0, {}}));
+  EXPECT_EQ(filters.Count(), 3);
+  EXPECT_EQ(filters.Slot(2).Name, "Filter 2");
+  EXPECT_EQ(filters.Slot(3).Attenuation[100], 3.0);
+
+  filters.Clear();
+  EXPECT_EQ(filters.Count(), 0);
+  for (int k = 1; k <= kFilterSlots; ++k) {
+    EXPECT_EQ(filters.Slot(k).Name, "");
+    EXPECT_EQ(filters.Slot(k).Thickness, 0.0);
+    EXPECT_EQ(filters.Slot(k).Attenuation, GridArray{});
+  }
+  EXPECT_TRUE(filters.Add({"Again", 0.1, {}}));
+  EXPECT_EQ(filters.Slot(1).Name, "Again");
 }
 
 }  // namespace
