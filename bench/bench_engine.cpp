@@ -35,7 +35,7 @@ void EnterScratchDirectory() {
 }
 
 // The main window's start-up texts: 100 kV, 12 degrees, 2.5 mm Al, no added filters.
-const engine::TypedConditions kStartUp{"100", "12", "2.5", "0", "0"};
+const engine::TypedConditions kStartUp = engine::StartUpConditions();
 
 // What the Calculate button does with the conditions: calculate, then write B_FLUEN.dat. The
 // failure's reason, or nothing.

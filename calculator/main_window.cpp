@@ -14,17 +14,6 @@ namespace calculator {
 
 namespace {
 
-// Start texts of the input boxes: 100 kV, 12 degrees, 2.5 mm Al inherent filtration, no added
-// aluminium or copper, no measured HVL.
-constexpr std::array<std::pair<ControlName, std::string_view>, 6> kStartTexts = {{
-    {kTubeVoltageBox, "100"},
-    {kInherentFilterBox, "2.5"},
-    {kAluminumFilterBox, "0"},
-    {kCopperFilterBox, "0"},
-    {kTargetAngleBox, "12"},
-    {kMeasuredHvlBox, ""},
-}};
-
 constexpr std::array<ControlName, 3> kQuantityOptions = {kPhotonNumberOption, kExposureOption,
                                                          kEnergyOption};
 
@@ -86,8 +75,18 @@ void OnMainWindowLoad(Window& window) {
   // A fresh graph starts without optional filters.
   EmptyFilterSet(window);
   state.CursorActive = false;
-  for (const auto& [box, text] : kStartTexts) {
-    ui.SetText(box, std::string(text));
+  // The start-up conditions; no measured HVL.
+  const engine::TypedConditions start = engine::StartUpConditions();
+  const std::array<std::pair<ControlName, std::string>, 6> start_texts = {{
+      {kTubeVoltageBox, start.TubeVoltage},
+      {kInherentFilterBox, start.InherentFilter},
+      {kAluminumFilterBox, start.AluminumFilter},
+      {kCopperFilterBox, start.CopperFilter},
+      {kTargetAngleBox, start.TargetAngle},
+      {kMeasuredHvlBox, std::string()},
+  }};
+  for (const auto& [box, text] : start_texts) {
+    ui.SetText(box, text);
   }
   ui.SetEnabled(kOkButton, false);
   SelectOption(window, kConstantPotentialOption);

@@ -54,6 +54,14 @@ bool AllFinite(const GridArray& spectrum) {
 
 }  // namespace
 
+TypedConditions StartUpConditions() {
+  return {.TubeVoltage = "100",
+          .TargetAngle = "12",
+          .InherentFilter = "2.5",
+          .AluminumFilter = "0",
+          .CopperFilter = "0"};
+}
+
 IrradiationConditions ReadConditions(const TypedConditions& typed, Rectification rectification) {
   IrradiationConditions c;
   c.Texts = typed;

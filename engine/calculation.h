@@ -52,6 +52,10 @@ struct IrradiationConditions {
   double CopperFilter = 0.0;    // cm
 };
 
+// The conditions the calculator starts with: 100 kV, 12 degrees, 2.5 mm Al inherent filtration,
+// no added aluminium or copper. fluencalc takes them as its defaults.
+TypedConditions StartUpConditions();
+
 // Reads the numbers of the typed conditions and limits the tube voltage to 20 ... 150 kV (an
 // unreadable voltage reads as 0 and becomes 20). Whether the values are usable is checked by the
 // calculation itself.

@@ -67,7 +67,7 @@ class CalculationTest : public ScratchDirectory {
   }
 
   // The main window's start-up texts: 100 kV, 12 degrees, 2.5 mm Al, no added filters.
-  TypedConditions typed_{"100", "12", "2.5", "0", "0"};
+  TypedConditions typed_ = StartUpConditions();
   Coefficients table_ = SyntheticTable();
   FilterSet filters_;
   IrradiationConditions conditions_;

@@ -30,7 +30,7 @@ GridArray SampleSpectrum(double& sum, double& peak) {
 
 // The conditions of the window's start-up texts with the given rectification.
 IrradiationConditions StartUp(Rectification rectification = Rectification::ConstantPotential,
-                              TypedConditions typed = {"100", "12", "2.5", "0", "0"}) {
+                              TypedConditions typed = StartUpConditions()) {
   return ReadConditions(typed, rectification);
 }
 

@@ -62,8 +62,8 @@ constexpr double kCmPerMm = 0.1;
 constexpr double kMmPerCm = 10.0;
 
 struct Options {
-  // The calculator window's start-up texts.
-  engine::TypedConditions Typed{"100", "12", "2.5", "0", "0"};
+  // The calculator window's start-up texts unless given.
+  engine::TypedConditions Typed = engine::StartUpConditions();
   engine::Rectification Rectification = engine::Rectification::ConstantPotential;
   std::vector<std::pair<std::string, std::string>> Filters;  // file, thickness text (mm)
   std::optional<std::string> MatchAluminum, MatchCopper;
