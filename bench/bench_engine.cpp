@@ -1,6 +1,7 @@
 // Benchmarks of the spectrum engine: one Calculate at the heaviest setting (150 kV single-phase:
 // 45 waveform samples of up to 44 551 continuum terms) and HVL matchings that need about 50
 // trial filtrations. Goals on one core: a calculation <= 20 ms, a 50-step matching <= 200 ms.
+// Each calculation writes B_FLUEN.dat, as the Calculate button does.
 //
 // The attenuation table is the smooth synthetic one of the engine tests: the work per call is
 // the same for any table, since every term is evaluated whatever its value.
@@ -9,39 +10,18 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <optional>
+#include <string>
 
-#include "calculator/editions/edition.h"
+#include "calculator/editions/texts.h"
 #include "engine/calculation.h"
+#include "engine/exchange_file.h"
 #include "engine/filtration.h"
 #include "engine/tests/synthetic_attenuation.h"
 #include "engine/text_number.h"
 #include "engine/tube_spectrum.h"
-#include "engine/window_port.h"
 
 namespace {
-
-// The window reduced to its boxes.
-class BenchWindow : public engine::WindowPort {
- public:
-  BenchWindow() {
-    texts_ = {{"Text1", "100"}, {"Text2", "2.5"}, {"Text3", "0"},
-              {"Text4", "0"},   {"Text5", "12"},  {"Text13", ""}};
-  }
-  std::string Text(std::string_view box) override { return texts_[std::string(box)]; }
-  void SetText(std::string_view box, const std::string& text) override {
-    texts_[std::string(box)] = text;
-  }
-  void ProcessPendingEvents() override {}
-  void PlotSpectrum(engine::SharedState&) override {}
-  const engine::ExchangeHeaderLabels& HeaderLabels() override { return editions::English().Header; }
-  void ReportFailure(const std::string& message) override { failure = message; }
-  std::string failure;
-
- private:
-  std::map<std::string, std::string> texts_;
-};
 
 // The engine writes B_FLUEN.dat by its bare name: work in a scratch directory.
 void EnterScratchDirectory() {
@@ -54,34 +34,50 @@ void EnterScratchDirectory() {
   (void)entered;
 }
 
-engine::SharedState NewState(int rectification) {
-  engine::SharedState state;
-  engine::testing::FillSyntheticTable(state);
-  state.DisplayQuantity = engine::kPhotonNumber;
-  state.RectificationCode = rectification;
-  return state;
+// The main window's start-up texts: 100 kV, 12 degrees, 2.5 mm Al, no added filters.
+const engine::TypedConditions kStartUp = engine::StartUpConditions();
+
+// What the Calculate button does with the conditions: calculate, then write B_FLUEN.dat. The
+// failure's reason, or nothing.
+std::optional<engine::FailureReason> CalculateAndWrite(
+    const engine::IrradiationConditions& conditions, const engine::Coefficients& table) {
+  const engine::FilterSet no_filters;
+  const engine::Outcome<engine::SpectrumResult> outcome = engine::CalculateSpectrum(
+      conditions, no_filters, table, engine::DisplayQuantity::PhotonNumber);
+  if (!outcome)
+    return outcome.Problem().Reason;
+  const engine::SpectrumResult& r = outcome.Value();
+  const engine::ExchangeHeader header =
+      engine::BuildExchangeHeader(editions::EnglishTexts().Header, conditions, no_filters);
+  if (auto unwritten = engine::WriteExchangeFile(engine::kExchangeFile, header, false, r.Photons,
+                                                 r.PhotonSum, r.PhotonPeak)) {
+    return unwritten->Reason;
+  }
+  benchmark::DoNotOptimize(r.Display.data());
+  return std::nullopt;
 }
 
 void BM_CalculateSpectrum150kVSinglePhase(benchmark::State& bench) {
   EnterScratchDirectory();
-  engine::SharedState state = NewState(3);
-  BenchWindow window;
-  window.SetText("Text1", "150");
+  const engine::Coefficients table = engine::testing::SyntheticTable();
+  engine::TypedConditions typed = kStartUp;
+  typed.TubeVoltage = "150";
   for (auto _ : bench) {
-    if (!engine::CalculateSpectrum(state, window))
-      bench.SkipWithError(window.failure.c_str());
-    benchmark::DoNotOptimize(state.Spectrum.data());
+    const engine::IrradiationConditions conditions =
+        engine::ReadConditions(typed, engine::Rectification::SinglePhaseFullWave);
+    if (CalculateAndWrite(conditions, table))
+      bench.SkipWithError("the calculation failed");
   }
 }
 BENCHMARK(BM_CalculateSpectrum150kVSinglePhase)->Unit(benchmark::kMillisecond);
 
 // The model alone, the bulk of a calculation.
 void BM_TubeSpectrum150kVSinglePhase(benchmark::State& bench) {
-  engine::SharedState state = NewState(3);
+  const engine::Coefficients table = engine::testing::SyntheticTable();
   for (auto _ : bench) {
-    state.Spectrum.fill(0.0);
-    engine::ComputeTubeSpectrum(state, 150, 12, 3);
-    benchmark::DoNotOptimize(state.Spectrum.data());
+    const engine::GridArray spectrum = engine::ComputeTubeSpectrum(
+        table.Tungsten, 150, 12, engine::Rectification::SinglePhaseFullWave);
+    benchmark::DoNotOptimize(spectrum.data());
   }
 }
 BENCHMARK(BM_TubeSpectrum150kVSinglePhase)->Unit(benchmark::kMillisecond);
@@ -90,13 +86,14 @@ BENCHMARK(BM_TubeSpectrum150kVSinglePhase)->Unit(benchmark::kMillisecond);
 // (100 kV constant potential): 50 trial steps of 0.1 mm, then the final calculation.
 void BenchMatching(benchmark::State& bench, engine::Absorber absorber) {
   EnterScratchDirectory();
-  engine::SharedState state = NewState(1);
+  const engine::Coefficients table = engine::testing::SyntheticTable();
+  const engine::FilterSet no_filters;
   constexpr double kTargetInherentCm = 0.745;
-  engine::ComputeTubeSpectrum(state, 100, 12, 1);
-  engine::ApplyFiltration(state, state.Spectrum, state.FilteredSpectrum, 100, kTargetInherentCm, 0,
-                          0);
-  const std::optional<double> hvl =
-      engine::HalfValueLayer(state, state.FilteredSpectrum, 100, absorber, state.HvlWork);
+  const engine::GridArray unfiltered = engine::ComputeTubeSpectrum(
+      table.Tungsten, 100, 12, engine::Rectification::ConstantPotential);
+  const std::optional<double> hvl = engine::HalfValueLayer(
+      table, engine::ApplyFiltration(table, no_filters, unfiltered, 100, kTargetInherentCm, 0, 0),
+      100, absorber);
   if (!hvl) {
     bench.SkipWithError("no HVL at the target filtration");
     return;
@@ -105,18 +102,26 @@ void BenchMatching(benchmark::State& bench, engine::Absorber absorber) {
   char measured[64];
   std::snprintf(measured, sizeof measured, "%.17g", aluminum ? *hvl * 10 : *hvl);
 
-  BenchWindow window;
-  window.SetText("Text13", measured);
+  std::string matched_text;
   for (auto _ : bench) {
-    window.SetText("Text2", "2.5");
-    const bool done =
-        aluminum ? engine::MatchHvlAluminum(state, window) : engine::MatchHvlCopper(state, window);
-    if (!done)
-      bench.SkipWithError(window.failure.c_str());
+    engine::TypedConditions typed = kStartUp;
+    const engine::IrradiationConditions conditions =
+        engine::ReadConditions(typed, engine::Rectification::ConstantPotential);
+    const engine::Outcome<engine::MatchedFiltration> matched =
+        engine::MatchInherentFiltration(conditions, no_filters, table, absorber, measured);
+    if (!matched || !matched.Value().InherentFilterMm) {
+      bench.SkipWithError("the matching failed");
+      break;
+    }
+    typed.InherentFilter = engine::MatchedFiltrationText(*matched.Value().InherentFilterMm);
+    matched_text = typed.InherentFilter;
+    if (CalculateAndWrite(engine::ReadConditions(typed, engine::Rectification::ConstantPotential),
+                          table)) {
+      bench.SkipWithError("the final calculation failed");
+    }
   }
   // Trial steps taken: one per 0.1 mm between the typed and the matched filtration.
-  bench.counters["trial_steps"] =
-      std::ceil((engine::TextToNumber(window.Text("Text2")) - 2.5) / 0.1);
+  bench.counters["trial_steps"] = std::ceil((engine::TextToNumber(matched_text) - 2.5) / 0.1);
 }
 
 void BM_MatchHvlAluminum50Steps(benchmark::State& bench) {

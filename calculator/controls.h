@@ -1,10 +1,8 @@
 // The control operations the calculator's window logic needs of a window toolkit.
 //
 // The logic never sees a widget: it addresses every control by its design name and asks for
-// one of the operations below. The main window's controls go by their bare names ("Text1",
-// "Option10", "Picture3", "Label1(4)"); the optional filter dialog's controls carry the window
-// name in front ("Form1.Text2", "Form1.File1"), since both windows have a Text2, a Label5 and a
-// Command1. A window itself is addressed as "Form1" or "Form2".
+// one of the operations below. The logic names the controls by their role
+// (calculator/control_names.h says which design name each role has).
 //
 // No operation raises an event. The Click reactions that a change of a check box or an option
 // sets off are dispatched by the logic itself (calculator/window.h), so a binding reports only

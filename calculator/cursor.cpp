@@ -2,6 +2,7 @@
 #include "calculator/cursor.h"
 
 #include "calculator/graph.h"
+#include "common/energy_grid.h"
 #include "engine/number_format.h"
 
 namespace calculator {
@@ -17,7 +18,7 @@ constexpr double kFrameBottom = 2100.0;
 constexpr double kBinWidth = 15.0;
 
 // A spectrum is on the graph only while PlotMaximum is positive.
-bool SpectrumShown(const engine::SharedState& state) {
+bool SpectrumShown(const CalculatorState& state) {
   return state.PlotMaximum > 0.0;
 }
 
@@ -25,51 +26,52 @@ bool SpectrumShown(const engine::SharedState& state) {
 
 void PlaceCursor(Window& window, int bin) {
   Controls& ui = window.Ui;
-  const engine::SharedState& state = window.State;
+  const CalculatorState& state = window.State;
   const double value = state.Spectrum[bin];
 
   const float x = static_cast<float>(BinCentreX(bin));
-  ui.SetLineEnds("Line6", Point{x, static_cast<float>(kFrameTop)},
+  ui.SetLineEnds(kCursorVerticalLine, Point{x, static_cast<float>(kFrameTop)},
                  Point{x, static_cast<float>(kFrameBottom)});
   const float y = static_cast<float>(ValueY(value, state.PlotMaximum));
-  ui.SetLineEnds("Line7", Point{static_cast<float>(kFrameLeft), y},
+  ui.SetLineEnds(kCursorHorizontalLine, Point{static_cast<float>(kFrameLeft), y},
                  Point{static_cast<float>(kFrameRight), y});
-  ui.SetText("Text6",
-             engine::FormatNumber(engine::kBinWidthKeV * bin, engine::kPatternCursorEnergy));
-  ui.SetText("Text7",
+  ui.SetText(kCursorEnergyBox,
+             engine::FormatNumber(common::BinEnergyKeV(bin), engine::kPatternCursorEnergy));
+  ui.SetText(kCursorValueBox,
              engine::FormatNumber(value / state.PlotMaximum * 100.0, engine::kPatternCursorValue));
 }
 
-void OnPicture3MouseMove(Window& window, float x, float y) {
-  engine::SharedState& state = window.State;
-  // While a calculation runs, Spectrum and PlotMaximum are half-way; the readout waits.
-  if (window.CalculationRunning || !SpectrumShown(state)) {
+void OnGraphMouseMove(Window& window, float x, float y) {
+  CalculatorState& state = window.State;
+  // In a calculation's pending-events pass the spectrum is already emptied while PlotMaximum is
+  // still the old scale; the readout waits.
+  if (window.PendingEventsPass || !SpectrumShown(state)) {
     return;
   }
   Controls& ui = window.Ui;
   // The frame's edges count as outside.
   if (x <= kFrameLeft || x >= kFrameRight || y <= kFrameTop || y >= kFrameBottom) {
-    ui.SetVisible("Line6", false);
-    ui.SetVisible("Line7", false);
-    ui.SetText("Text6", "");
-    ui.SetText("Text7", "");
-    state.CursorActive = 0;
+    ui.SetVisible(kCursorVerticalLine, false);
+    ui.SetVisible(kCursorHorizontalLine, false);
+    ui.SetText(kCursorEnergyBox, "");
+    ui.SetText(kCursorValueBox, "");
+    state.CursorActive = false;
     return;
   }
-  ui.SetVisible("Line6", true);
-  ui.SetVisible("Line7", true);
+  ui.SetVisible(kCursorVerticalLine, true);
+  ui.SetVisible(kCursorHorizontalLine, true);
   // The smallest bin whose centre is at or right of the mouse.
   state.CursorIndex = 1;
   while (x > kFrameLeft + kBinWidth * state.CursorIndex) {
     ++state.CursorIndex;
   }
   PlaceCursor(window, state.CursorIndex);
-  state.CursorActive = 1;
+  state.CursorActive = true;
 }
 
-void OnForm2KeyDown(Window& window, int keyCode) {
-  engine::SharedState& state = window.State;
-  if (window.CalculationRunning || state.CursorActive != 1) {
+void OnMainWindowKeyDown(Window& window, int keyCode) {
+  CalculatorState& state = window.State;
+  if (window.PendingEventsPass || !state.CursorActive) {
     return;
   }
   if (keyCode == kKeyRight) {

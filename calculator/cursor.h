@@ -10,14 +10,14 @@ namespace calculator {
 inline constexpr int kKeyLeft = 37;
 inline constexpr int kKeyRight = 39;
 
-// Puts the cursor lines on bin k (1..300) and writes its readout into Text6 and Text7.
+// Puts the cursor lines on bin k (1..300) and writes its readout (energy and value).
 void PlaceCursor(Window& window, int bin);
 
-// Mouse move over Picture3 at (x, y) in graph units.
-void OnPicture3MouseMove(Window& window, float x, float y);
+// Picture3 MouseMove: the mouse over the graph at (x, y) in graph units.
+void OnGraphMouseMove(Window& window, float x, float y);
 
-// Key down in the main window, seen before the focused control (key preview); the key is not
-// consumed.
-void OnForm2KeyDown(Window& window, int keyCode);
+// Form2 KeyDown: a key down in the main window, seen before the focused control (key preview);
+// the key is not consumed.
+void OnMainWindowKeyDown(Window& window, int keyCode);
 
 }  // namespace calculator

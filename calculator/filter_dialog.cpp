@@ -1,9 +1,10 @@
-// The optional filter dialog Form1.
+// The optional filter dialog.
 #include "calculator/filter_dialog.h"
 
 #include <cmath>
 #include <string>
 
+#include "calculator/editions/texts.h"
 #include "engine/number_format.h"
 #include "engine/text_number.h"
 
@@ -14,7 +15,7 @@ namespace {
 // Material attenuation files carry one of these two extensions.
 constexpr std::string_view kMaterialFilePattern = "*.ele;*.mix";
 
-// Filter list in Picture1 (its own units): the line of slot s at y = 20 s - 12, the name at
+// The filter list (its own units): the line of slot s at y = 20 s - 12, the name at
 // x = 2 and the thickness at x = 90.
 constexpr double kListLineSpacing = 20.0;
 constexpr double kListFirstLineOffset = -12.0;
@@ -27,14 +28,17 @@ constexpr double kMillimetresPerCentimetre = 10.0;
 
 void WriteFilterLine(Window& window, int slot) {
   Controls& ui = window.Ui;
-  const engine::SharedState& state = window.State;
+  const engine::OptionalFilter& filter = window.State.Filters.Slot(slot);
   const float y = static_cast<float>(kListLineSpacing * slot + kListFirstLineOffset);
-  ui.SetCurrentPoint("Picture1", Point{kListNameX, y});
-  ui.DrawText("Picture1", state.FilterName[slot]);
-  ui.SetCurrentPoint("Picture1", Point{kListThicknessX, y});
-  ui.DrawText("Picture1",
-              engine::NumberToText(kMillimetresPerCentimetre * state.FilterThickness[slot]) +
-                  window.Edition.FilterListUnit);
+  ui.SetCurrentPoint(kFilterList, Point{kListNameX, y});
+  ui.DrawText(kFilterList, filter.Name);
+  ui.SetCurrentPoint(kFilterList, Point{kListThicknessX, y});
+  ui.DrawText(kFilterList, engine::NumberToText(kMillimetresPerCentimetre * filter.Thickness) +
+                               window.Edition.FilterListUnit);
+}
+
+void Warn(Window& window, const engine::Failure& failure) {
+  window.Ui.ShowWarning(editions::DescribeFailure(window.Edition.Texts->Failures, failure));
 }
 
 }  // namespace
@@ -43,56 +47,56 @@ void OpenFilterDialog(Window& window) {
   Controls& ui = window.Ui;
   const bool created = !window.Dialog.Loaded;
   if (created) {
-    ui.LoadWindow("Form1");
-    ui.FillFileList("Form1.File1", kMaterialFilePattern);
+    ui.LoadWindow(kFilterDialog);
+    ui.FillFileList(kMaterialFileList, kMaterialFilePattern);
     window.Dialog.Loaded = true;
   }
-  ui.SetCaption("Form1.Label5", "");
-  ui.SetText("Form1.Text2", "");
-  ui.SetVisible("Form1", true);
+  ui.SetCaption(kMaterialNameLabel, "");
+  ui.SetText(kFilterThicknessBox, "");
+  ui.SetVisible(kFilterDialog, true);
   if (created) {
-    ui.SetFocus("Form1.File1");
+    ui.SetFocus(kMaterialFileList);
   }
 }
 
-void OnForm1File1Click(Window& window) {
+void OnMaterialFileClick(Window& window) {
   Controls& ui = window.Ui;
-  const std::string file = ui.SelectedFile("Form1.File1");
+  const std::string file = ui.SelectedFile(kMaterialFileList);
   if (file.empty()) {
-    ui.SetCaption("Form1.Label5", "");
+    ui.SetCaption(kMaterialNameLabel, "");
     return;
   }
-  std::string name;
-  std::string error;
-  if (!window.Engine.ReadMaterialName(file, name, error)) {
-    ui.SetCaption("Form1.Label5", "");
-    ui.ShowWarning(error);
+  const engine::Outcome<std::string> name = window.Engine.ReadMaterialName(file);
+  if (!name) {
+    ui.SetCaption(kMaterialNameLabel, "");
+    Warn(window, name.Problem());
     return;
   }
-  ui.SetCaption("Form1.Label5", name);
-  ui.SetFocus("Form1.Text2");
+  ui.SetCaption(kMaterialNameLabel, name.Value());
+  ui.SetFocus(kFilterThicknessBox);
 }
 
-void OnForm1Text2KeyDown(Window& window, int keyCode) {
-  if (keyCode == kKeyEnter && !window.Ui.Text("Form1.Text2").empty()) {
-    window.Ui.SetFocus("Form1.Command1");
+void OnThicknessKeyDown(Window& window, int keyCode) {
+  if (keyCode == kKeyEnter && !window.Ui.Text(kFilterThicknessBox).empty()) {
+    window.Ui.SetFocus(kDialogOkButton);
   }
 }
 
-void OnForm1Command1Click(Window& window) {
-  // The filter set must not change under a calculation that is reading it.
-  if (window.CalculationRunning) {
+void OnDialogOkClick(Window& window) {
+  // A filter added inside a calculation's pending-events pass would not be the filter set that
+  // the matching searched with, nor the one the spectrum being drawn was calculated with.
+  if (window.PendingEventsPass) {
     return;
   }
   Controls& ui = window.Ui;
-  engine::SharedState& state = window.State;
+  engine::FilterSet& filters = window.State.Filters;
 
-  const std::string file = ui.SelectedFile("Form1.File1");
+  const std::string file = ui.SelectedFile(kMaterialFileList);
   if (file.empty()) {
     ui.ShowWarning(window.Edition.SelectFilterMessage);
     return;
   }
-  const std::string thicknessText = ui.Text("Form1.Text2");
+  const std::string thicknessText = ui.Text(kFilterThicknessBox);
   if (thicknessText.empty()) {
     ui.ShowWarning(window.Edition.InputThicknessMessage);
     return;
@@ -106,37 +110,33 @@ void OnForm1Command1Click(Window& window) {
   }
   // "Setting" is off from the third filter on, so a fourth cannot arrive; should one anyway,
   // it must not write past the last slot.
-  if (state.FilterCount >= engine::kFilterSlots) {
-    ui.SetEnabled("Command4", false);
-    ui.SetVisible("Form1", false);
+  if (filters.Full()) {
+    ui.SetEnabled(kSettingButton, false);
+    ui.SetVisible(kFilterDialog, false);
     return;
   }
-  // The file is read before the slot is taken: a file the engine rejects leaves the slot
-  // counter and "Setting" as they were, and the dialog stays open for another choice.
-  engine::MaterialFile material;
-  std::string error;
-  if (!window.Engine.ReadMaterialFile(file, material, error)) {
-    ui.ShowWarning(error);
+  // The file is read before the slot is taken: a file the engine rejects leaves the filter set
+  // and "Setting" as they were, and the dialog stays open for another choice.
+  const engine::Outcome<engine::MaterialFile> material = window.Engine.ReadMaterialFile(file);
+  if (!material) {
+    Warn(window, material.Problem());
     return;
   }
 
-  state.FilterCount = state.FilterCount + 1;
-  const int slot = state.FilterCount;
-  if (state.FilterCount >= engine::kFilterSlots) {
-    ui.SetEnabled("Command4", false);
+  filters.Add({material.Value().Name, thicknessMm * kCentimetresPerMillimetre,
+               window.Engine.OptionalFilterAttenuation(material.Value())});
+  if (filters.Full()) {
+    ui.SetEnabled(kSettingButton, false);
   }
-  state.FilterName[slot] = material.Name;
-  window.Engine.StoreOptionalFilter(state, material, slot);
-  state.FilterThickness[slot] = thicknessMm * kCentimetresPerMillimetre;
-  WriteFilterLine(window, slot);
-  ui.SetVisible("Form1", false);
+  WriteFilterLine(window, filters.Count());
+  ui.SetVisible(kFilterDialog, false);
 }
 
-void OnForm1Command2Click(Window& window) {
-  window.Ui.SetVisible("Form1", false);
+void OnDialogCancelClick(Window& window) {
+  window.Ui.SetVisible(kFilterDialog, false);
 }
 
-void OnForm1Unload(Window& window) {
+void OnDialogUnload(Window& window) {
   window.Dialog.Loaded = false;
 }
 

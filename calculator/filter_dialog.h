@@ -1,5 +1,5 @@
-// The optional filter dialog Form1: pick a material file and a thickness, store it in the next
-// slot of the optional filter set and list it in the main window's Picture1.
+// The optional filter dialog: pick a material file and a thickness, store it in the next slot
+// of the optional filter set and list it in the main window's filter list.
 #pragma once
 
 #include "calculator/window.h"
@@ -13,12 +13,12 @@ inline constexpr int kKeyEnter = 13;
 // file list once), empties the name box and the thickness box and shows it modeless.
 void OpenFilterDialog(Window& window);
 
-void OnForm1File1Click(Window& window);                 // preview the selected file
-void OnForm1Text2KeyDown(Window& window, int keyCode);  // Enter moves the focus to OK
-void OnForm1Command1Click(Window& window);              // OK: store the filter
-void OnForm1Command2Click(Window& window);              // Cancel
-// The window system's close control: the instance is discarded; the next opening creates a
-// new one with a fresh file list and no selection.
-void OnForm1Unload(Window& window);
+void OnMaterialFileClick(Window& window);              // Form1.File1 Click: preview the file
+void OnThicknessKeyDown(Window& window, int keyCode);  // Form1.Text2 KeyDown: Enter goes to OK
+void OnDialogOkClick(Window& window);                  // Form1.Command1 Click: store the filter
+void OnDialogCancelClick(Window& window);              // Form1.Command2 Click
+// Form1 Unload, by the window system's close control: the instance is discarded; the next
+// opening creates a new one with a fresh file list and no selection.
+void OnDialogUnload(Window& window);
 
 }  // namespace calculator

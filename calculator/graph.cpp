@@ -1,4 +1,4 @@
-// The spectrum graph Picture3.
+// The spectrum graph.
 #include "calculator/graph.h"
 
 #include <array>
@@ -7,8 +7,6 @@
 namespace calculator {
 
 namespace {
-
-constexpr std::string_view kGraph = "Picture3";
 
 // The plot frame, in graph units.
 constexpr double kFrameLeft = 1000.0;    // 0 keV
@@ -59,11 +57,8 @@ void WriteText(Controls& ui, Point at, const std::string& text) {
   ui.DrawText(kGraph, text);
 }
 
-void WriteQuantityTitle(Window& window, int quantity) {
+void WriteQuantityTitle(Window& window, engine::DisplayQuantity quantity) {
   const editions::GraphTexts& texts = window.Edition.Graph;
-  if (quantity < 1 || quantity > 3) {
-    return;
-  }
   const std::size_t q = static_cast<std::size_t>(quantity);
   WriteText(window.Ui, kQuantityFirstAt, texts.QuantityFirst[q]);
   if (!texts.QuantitySecond[q].empty()) {
@@ -71,19 +66,19 @@ void WriteQuantityTitle(Window& window, int quantity) {
   }
 }
 
-// The drawing colour chosen by the options of Frame1: the first selected of RED, BLUE, GREEN,
+// The drawing colour chosen by the colour options: the first selected of RED, BLUE, GREEN,
 // MAGENTA, CYAN; BLACK when none of them is.
 int ChosenColor(Controls& ui) {
   struct Choice {
-    std::string_view Option;
+    ControlName Option;
     int Palette;
   };
   static constexpr std::array<Choice, 5> kChoices = {{
-      {"Option1", kPaletteRed},
-      {"Option2", kPaletteBlue},
-      {"Option3", kPaletteGreen},
-      {"Option4", kPaletteMagenta},
-      {"Option5", kPaletteCyan},
+      {kRedOption, kPaletteRed},
+      {kBlueOption, kPaletteBlue},
+      {kGreenOption, kPaletteGreen},
+      {kMagentaOption, kPaletteMagenta},
+      {kCyanOption, kPaletteCyan},
   }};
   for (const Choice& choice : kChoices) {
     if (ui.Selected(choice.Option)) {
@@ -105,7 +100,6 @@ double ValueY(double value, double plotMaximum) {
 
 void DrawEmptyGraph(Window& window) {
   Controls& ui = window.Ui;
-  engine::SharedState& state = window.State;
   const editions::GraphTexts& texts = window.Edition.Graph;
   const Rgb grey = PaletteColor(kPaletteGrey);
 
@@ -121,42 +115,31 @@ void DrawEmptyGraph(Window& window) {
   }
   WriteText(ui, kEnergyTitleAt, texts.EnergyAxisTitle);
   WriteText(ui, kRelativeAt, texts.ValueAxisTitle);
-  WriteQuantityTitle(window, state.DisplayQuantity);
+  WriteQuantityTitle(window, window.State.Quantity);
   DrawFrame(ui);
-
-  // A fresh graph starts without optional filters.
-  for (int k = 1; k <= engine::kFilterSlots; ++k) {
-    for (int i = 1; i <= engine::kBinCount; ++i) {
-      state.FilterAttenuation[k][i] = 0.0;
-    }
-  }
-  state.FilterCount = 0;
-  ui.SetEnabled("Command4", true);
 }
 
-void ShowQuantityLabel(Window& window, int quantity) {
-  window.State.DisplayQuantity = quantity;
+void ShowQuantityLabel(Window& window, engine::DisplayQuantity quantity) {
+  window.State.Quantity = quantity;
   window.Ui.FillBox(kGraph, kQuantityEraseFrom, kQuantityEraseTo, PaletteColor(kPaletteWhite));
   WriteQuantityTitle(window, quantity);
-  if (quantity >= 1 && quantity <= 3) {
-    window.Ui.SetCaption("Label25",
-                         window.Edition.QuantityCaption[static_cast<std::size_t>(quantity)]);
-  }
+  window.Ui.SetCaption(kReadoutCaption,
+                       window.Edition.QuantityCaption[static_cast<std::size_t>(quantity)]);
 }
 
 bool PlotSpectrum(Window& window) {
   Controls& ui = window.Ui;
-  engine::SharedState& state = window.State;
+  CalculatorState& state = window.State;
 
   // Reference scale: the spectrum calculated right after the request is the reference; later
   // spectra are drawn on its maximum. A spectrum without photons (maximum 0) cannot serve as
   // the scale, so the request then stays pending for the next one.
-  if (state.ReferenceState == 1) {
+  if (state.Reference == ReferenceState::Requested) {
     if (state.PlotMaximum > 0.0) {
       state.ReferenceMaximum = state.PlotMaximum;
-      state.ReferenceState = 2;
+      state.Reference = ReferenceState::Captured;
     }
-  } else if (state.ReferenceState == 2) {
+  } else if (state.Reference == ReferenceState::Captured) {
     state.PlotMaximum = state.ReferenceMaximum;
   }
 
@@ -179,8 +162,8 @@ bool PlotSpectrum(Window& window) {
   }
   DrawFrame(ui);
 
-  ui.SetLineColor("Line6", color);
-  ui.SetLineColor("Line7", color);
+  ui.SetLineColor(kCursorVerticalLine, color);
+  ui.SetLineColor(kCursorHorizontalLine, color);
   return true;
 }
 

@@ -1,4 +1,4 @@
-// The spectrum graph Picture3: empty axes, the value-axis title and one spectrum per
+// The spectrum graph: empty axes, the value-axis title and one spectrum per
 // calculation, drawn in graph units.
 //
 // Graph units: the picture's inner area is 6000 wide and 2500 high, origin top-left, y down.
@@ -11,13 +11,11 @@
 
 namespace calculator {
 
-// Grid, tick labels, axis titles and frame; also empties the optional filter attenuation and
-// count and enables "Setting" (Command4).
+// Grid, tick labels, axis titles and frame.
 void DrawEmptyGraph(Window& window);
 
-// Sets DisplayQuantity (1 photon number, 2 exposure, 3 energy), rewrites the value-axis title
-// and the readout caption Label25.
-void ShowQuantityLabel(Window& window, int quantity);
+// Sets the display quantity, rewrites the value-axis title and the readout caption.
+void ShowQuantityLabel(Window& window, engine::DisplayQuantity quantity);
 
 // Draws Spectrum bins 1..300 as a staircase on the scale PlotMaximum, after settling the
 // reference scale and the colour (DrawColorCode) from the colour options. Returns false, having

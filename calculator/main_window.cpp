@@ -4,242 +4,226 @@
 
 #include <array>
 #include <string>
-#include <string_view>
 #include <utility>
 
-#include "calculator/engine_port.h"
 #include "calculator/filter_dialog.h"
 #include "calculator/graph.h"
+#include "calculator/spectrum_calculation.h"
 
 namespace calculator {
 
 namespace {
 
-// Start texts of the input boxes: 100 kV, 12 degrees, 2.5 mm Al inherent filtration, no added
-// aluminium or copper, no measured HVL.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kStartTexts = {{
-    {"Text1", "100"},
-    {"Text2", "2.5"},
-    {"Text3", "0"},
-    {"Text4", "0"},
-    {"Text5", "12"},
-    {"Text13", ""},
+constexpr std::array<ControlName, 3> kQuantityOptions = {kPhotonNumberOption, kExposureOption,
+                                                         kEnergyOption};
+
+// The Click reactions of the check boxes and options; the others (the reference check box, the
+// colour options, the unit of the measured HVL) have none: their state is read when it is
+// needed.
+struct ClickReaction {
+  ControlName Control;
+  void (*Run)(Window&);
+};
+constexpr std::array<ClickReaction, 7> kClickReactions = {{
+    {kMatchingCheck, OnMatchingClick},
+    {kConstantPotentialOption, OnConstantPotentialClick},
+    {kThreePhaseOption, OnThreePhaseClick},
+    {kSinglePhaseOption, OnSinglePhaseClick},
+    {kPhotonNumberOption, OnPhotonNumberClick},
+    {kExposureOption, OnExposureClick},
+    {kEnergyOption, OnEnergyClick},
 }};
 
-constexpr std::array<std::string_view, 3> kQuantityOptions = {"Option10", "Option11", "Option12"};
-
-// Marks the calculation as running for as long as the engine works, so that the actions the
-// engine's pending-event passes let through are held back.
-class CalculationGuard {
- public:
-  explicit CalculationGuard(Window& window) : window_(window) { window_.CalculationRunning = true; }
-  ~CalculationGuard() { window_.CalculationRunning = false; }
-  CalculationGuard(const CalculationGuard&) = delete;
-  CalculationGuard& operator=(const CalculationGuard&) = delete;
-
- private:
-  Window& window_;
-};
-
 void HideCursor(Controls& ui) {
-  ui.SetVisible("Line6", false);
-  ui.SetVisible("Line7", false);
-  ui.SetText("Text6", "");
-  ui.SetText("Text7", "");
+  ui.SetVisible(kCursorVerticalLine, false);
+  ui.SetVisible(kCursorHorizontalLine, false);
+  ui.SetText(kCursorEnergyBox, "");
+  ui.SetText(kCursorValueBox, "");
 }
 
-void EmptyFilterSet(engine::SharedState& state) {
-  state.FilterCount = 0;
-  for (int k = 1; k <= engine::kFilterSlots; ++k) {
-    state.FilterName[k].clear();
-    state.FilterThickness[k] = 0.0;
-    for (int i = 1; i <= engine::kBinCount; ++i) {
-      state.FilterAttenuation[k][i] = 0.0;
-    }
-  }
-}
-
-// After the engine gave up: what is on the graph and in the HVL boxes must belong together.
-// A run that drew nothing leaves PlotMaximum 0, so the cursor does not read out a spectrum that
-// is not on the graph; an HVL box the run did not fill is emptied rather than left showing a
-// value of an earlier spectrum.
-void TidyAfterFailure(Window& window, const EnginePort& port) {
-  if (!port.Plotted()) {
-    window.State.PlotMaximum = 0.0;
-  }
-  for (std::string_view box : {"Text9", "Text8"}) {
-    if (!port.Wrote(box)) {
-      window.Ui.SetText(box, "");
-    }
-  }
+// No optional filter is left; "Setting" can add one again.
+void EmptyFilterSet(Window& window) {
+  window.State.Filters.Clear();
+  window.Ui.SetEnabled(kSettingButton, true);
 }
 
 }  // namespace
 
-void OnForm2Load(Window& window) {
-  Controls& ui = window.Ui;
-  engine::SharedState& state = window.State;
+void Click(Window& window, ControlName control) {
+  for (const ClickReaction& reaction : kClickReactions) {
+    if (reaction.Control == control) {
+      reaction.Run(window);
+      return;
+    }
+  }
+}
 
-  state.DisplayQuantity = 1;
-  std::string error;
-  if (!window.Engine.LoadAttenuationTable(state, error)) {
+void OnMainWindowLoad(Window& window) {
+  Controls& ui = window.Ui;
+  CalculatorState& state = window.State;
+
+  state.Quantity = engine::DisplayQuantity::PhotonNumber;
+  engine::Outcome<engine::Coefficients> table = window.Engine.LoadAttenuationTable();
+  if (!table) {
     // Without the table no spectrum can be computed: report and end.
-    ui.ShowWarning(error);
+    ui.ShowWarning(editions::DescribeFailure(window.Edition.Texts->Failures, table.Problem()));
     ui.EndProgram();
     return;
   }
+  state.Coefficients = std::make_unique<const engine::Coefficients>(std::move(table).Value());
   DrawEmptyGraph(window);
-  state.CursorActive = 0;
-  for (const auto& [box, text] : kStartTexts) {
-    ui.SetText(box, std::string(text));
+  // A fresh graph starts without optional filters.
+  EmptyFilterSet(window);
+  state.CursorActive = false;
+  // The start-up conditions; no measured HVL.
+  const engine::TypedConditions start = engine::StartUpConditions();
+  const std::array<std::pair<ControlName, std::string>, 6> start_texts = {{
+      {kTubeVoltageBox, start.TubeVoltage},
+      {kInherentFilterBox, start.InherentFilter},
+      {kAluminumFilterBox, start.AluminumFilter},
+      {kCopperFilterBox, start.CopperFilter},
+      {kTargetAngleBox, start.TargetAngle},
+      {kMeasuredHvlBox, std::string()},
+  }};
+  for (const auto& [box, text] : start_texts) {
+    ui.SetText(box, text);
   }
-  ui.SetEnabled("Command7", false);
-  SelectOption(window, "Option7");
-  state.RectificationCode = 1;
-  state.FilterCount = 0;
-  SetCheck(window, "Check1", false);
-  SetCheck(window, "Check2", false);
-  ui.SetEnabled("Check2", false);
-  state.MatchingMode = 0;
-  state.ReferenceState = 0;
-  SelectOption(window, "Option10");
-  SelectOption(window, "Option13");
+  ui.SetEnabled(kOkButton, false);
+  SelectOption(window, kConstantPotentialOption);
+  state.Rectification = engine::Rectification::ConstantPotential;
+  SetCheck(window, kReferenceCheck, false);
+  SetCheck(window, kMatchingCheck, false);
+  ui.SetEnabled(kMatchingCheck, false);
+  state.MatchingMode = false;
+  state.Reference = ReferenceState::None;
+  SelectOption(window, kPhotonNumberOption);
+  SelectOption(window, kMeasuredInAluminumOption);
 }
 
-void OnForm2Close(Window& window) {
+void OnMainWindowClose(Window& window) {
   window.Ui.EndProgram();
 }
 
-void OnCommand1Click(Window& window) {
-  if (window.CalculationRunning) {
+void OnCalculateClick(Window& window) {
+  // A Calculate inside the pending-events pass of a calculation would run one calculation
+  // inside the other.
+  if (window.PendingEventsPass) {
     return;
   }
   Controls& ui = window.Ui;
-  engine::SharedState& state = window.State;
+  CalculatorState& state = window.State;
 
-  if (ui.Checked("Check1")) {
-    state.ReferenceState = 1;
-    SetCheck(window, "Check1", false);
-    ui.SetEnabled("Check1", false);
+  if (ui.Checked(kReferenceCheck)) {
+    state.Reference = ReferenceState::Requested;
+    SetCheck(window, kReferenceCheck, false);
+    ui.SetEnabled(kReferenceCheck, false);
   }
-  for (int i = 1; i <= engine::kBinCount; ++i) {
-    state.Spectrum[i] = 0.0;
-  }
+  state.Spectrum.fill(0.0);
 
-  EnginePort port(window);
-  bool completed = true;
-  {
-    CalculationGuard running(window);
-    if (state.MatchingMode == 0) {
-      completed = window.Engine.CalculateSpectrum(state, port);
-    } else if (ui.Text("Text13").empty()) {
-      ui.ShowWarning(window.Edition.MeasuredHvlMessage);
-      return;
-    } else if (ui.Selected("Option13")) {
-      completed = window.Engine.MatchHvlAluminum(state, port);
-    } else if (ui.Selected("Option14")) {
-      completed = window.Engine.MatchHvlCopper(state, port);
-    }
-  }
-  if (!completed) {
-    TidyAfterFailure(window, port);
+  if (!state.MatchingMode) {
+    CalculateSpectrum(window);
+  } else if (ui.Text(kMeasuredHvlBox).empty()) {
+    ui.ShowWarning(window.Edition.MeasuredHvlMessage);
+    return;
+  } else if (ui.Selected(kMeasuredInAluminumOption)) {
+    MatchHvlAluminum(window);
+  } else if (ui.Selected(kMeasuredInCopperOption)) {
+    MatchHvlCopper(window);
   }
 
   HideCursor(ui);
-  ui.SetForeColor("Text9", PaletteColor(state.DrawColorCode));
-  ui.SetForeColor("Text8", PaletteColor(state.DrawColorCode));
-  ui.SetFocus("Command1");
-  ui.SetEnabled("Command7", true);
-  state.CursorActive = 0;
-  for (std::string_view option : kQuantityOptions) {
+  ui.SetForeColor(kAluminumHvlBox, PaletteColor(state.DrawColorCode));
+  ui.SetForeColor(kCopperHvlBox, PaletteColor(state.DrawColorCode));
+  ui.SetFocus(kCalculateButton);
+  ui.SetEnabled(kOkButton, true);
+  state.CursorActive = false;
+  for (ControlName option : kQuantityOptions) {
     ui.SetEnabled(option, false);
   }
-  ui.SetEnabled("Check2", true);
+  ui.SetEnabled(kMatchingCheck, true);
 }
 
-void OnCommand3Click(Window& window) {
-  if (window.CalculationRunning) {
+void OnClearResetClick(Window& window) {
+  // Clearing inside a calculation's pending-events pass would empty the graph and the filters
+  // under the spectrum about to be drawn.
+  if (window.PendingEventsPass) {
     return;
   }
   Controls& ui = window.Ui;
-  engine::SharedState& state = window.State;
+  CalculatorState& state = window.State;
 
-  ui.ClearPicture("Picture3");
-  ui.ClearPicture("Picture1");
+  ui.ClearPicture(kGraph);
+  ui.ClearPicture(kFilterList);
   DrawEmptyGraph(window);
-  for (int k = 1; k <= engine::kFilterSlots; ++k) {
-    state.FilterName[k].clear();
-    state.FilterThickness[k] = 0.0;
-  }
-  ui.SetEnabled("Command7", false);
-  state.CursorActive = 0;
+  EmptyFilterSet(window);
+  ui.SetEnabled(kOkButton, false);
+  state.CursorActive = false;
   state.PlotMaximum = 0.0;
-  ui.SetVisible("Line6", false);
-  ui.SetVisible("Line7", false);
-  for (std::string_view box : {"Text6", "Text7", "Text8", "Text9", "Text13"}) {
+  ui.SetVisible(kCursorVerticalLine, false);
+  ui.SetVisible(kCursorHorizontalLine, false);
+  for (ControlName box :
+       {kCursorEnergyBox, kCursorValueBox, kCopperHvlBox, kAluminumHvlBox, kMeasuredHvlBox}) {
     ui.SetText(box, "");
   }
-  ui.SetEnabled("Check1", true);
-  SetCheck(window, "Check1", false);
-  SetCheck(window, "Check2", false);
-  ui.SetEnabled("Check2", false);
-  state.ReferenceState = 0;
-  for (std::string_view option : kQuantityOptions) {
+  ui.SetEnabled(kReferenceCheck, true);
+  SetCheck(window, kReferenceCheck, false);
+  SetCheck(window, kMatchingCheck, false);
+  ui.SetEnabled(kMatchingCheck, false);
+  state.Reference = ReferenceState::None;
+  for (ControlName option : kQuantityOptions) {
     ui.SetEnabled(option, true);
   }
 }
 
-void OnCommand4Click(Window& window) {
-  if (window.CalculationRunning) {
-    return;
-  }
+void OnSettingClick(Window& window) {
   OpenFilterDialog(window);
 }
 
-void OnCommand5Click(Window& window) {
-  if (window.CalculationRunning) {
+void OnReleaseClick(Window& window) {
+  // Releasing inside a calculation's pending-events pass would leave the filter list empty
+  // under a spectrum calculated with the filters.
+  if (window.PendingEventsPass) {
     return;
   }
-  window.Ui.ClearPicture("Picture1");
-  EmptyFilterSet(window.State);
-  window.Ui.SetEnabled("Command4", true);
+  window.Ui.ClearPicture(kFilterList);
+  EmptyFilterSet(window);
 }
 
-void OnCommand7Click(Window& window) {
+void OnOkClick(Window& window) {
   window.Ui.EndProgram();
 }
 
-void OnCheck2Click(Window& window) {
+void OnMatchingClick(Window& window) {
   Controls& ui = window.Ui;
-  if (ui.Checked("Check2")) {
-    ui.SetBackColor("Text2", kLightYellow);
-    window.State.MatchingMode = 1;
-    ui.SetFocus("Text13");
+  if (ui.Checked(kMatchingCheck)) {
+    ui.SetBackColor(kInherentFilterBox, kLightYellow);
+    window.State.MatchingMode = true;
+    ui.SetFocus(kMeasuredHvlBox);
   } else {
-    ui.SetBackColor("Text2", kWhite);
-    window.State.MatchingMode = 0;
-    ui.SetText("Text13", "");
+    ui.SetBackColor(kInherentFilterBox, kWhite);
+    window.State.MatchingMode = false;
+    ui.SetText(kMeasuredHvlBox, "");
   }
 }
 
-void OnOption7Click(Window& window) {
-  window.State.RectificationCode = 1;
+void OnConstantPotentialClick(Window& window) {
+  window.State.Rectification = engine::Rectification::ConstantPotential;
 }
-void OnOption8Click(Window& window) {
-  window.State.RectificationCode = 2;
+void OnThreePhaseClick(Window& window) {
+  window.State.Rectification = engine::Rectification::ThreePhase12Peak;
 }
-void OnOption9Click(Window& window) {
-  window.State.RectificationCode = 3;
+void OnSinglePhaseClick(Window& window) {
+  window.State.Rectification = engine::Rectification::SinglePhaseFullWave;
 }
 
-void OnOption10Click(Window& window) {
-  ShowQuantityLabel(window, 1);
+void OnPhotonNumberClick(Window& window) {
+  ShowQuantityLabel(window, engine::DisplayQuantity::PhotonNumber);
 }
-void OnOption11Click(Window& window) {
-  ShowQuantityLabel(window, 2);
+void OnExposureClick(Window& window) {
+  ShowQuantityLabel(window, engine::DisplayQuantity::Exposure);
 }
-void OnOption12Click(Window& window) {
-  ShowQuantityLabel(window, 3);
+void OnEnergyClick(Window& window) {
+  ShowQuantityLabel(window, engine::DisplayQuantity::Energy);
 }
 
 }  // namespace calculator

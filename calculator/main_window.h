@@ -1,30 +1,31 @@
-// The main window Form2: one free function per window event.
+// The main window: one free function per window event, named by what it does; the design
+// event each one answers stands beside it.
 #pragma once
 
 #include "calculator/window.h"
 
 namespace calculator {
 
-// Window Load: the start-up. Ends the program (after a warning naming the file) when the
+// Form2 Load: the start-up. Ends the program (after a warning naming the file) when the
 // attenuation table cannot be loaded.
-void OnForm2Load(Window& window);
-// The window system's close control: ends the program as "OK" does.
-void OnForm2Close(Window& window);
+void OnMainWindowLoad(Window& window);
+// The window system's close control of Form2: ends the program as "OK" does.
+void OnMainWindowClose(Window& window);
 
-void OnCommand1Click(Window& window);  // Calculate spectrum
-void OnCommand3Click(Window& window);  // Clear, Reset
-void OnCommand4Click(Window& window);  // Setting: open the optional filter dialog
-void OnCommand5Click(Window& window);  // Release the optional filters
-void OnCommand7Click(Window& window);  // OK: end the program
+void OnCalculateClick(Window& window);   // Command1 Click: Calculate spectrum
+void OnClearResetClick(Window& window);  // Command3 Click: Clear, Reset
+void OnSettingClick(Window& window);     // Command4 Click: open the optional filter dialog
+void OnReleaseClick(Window& window);     // Command5 Click: release the optional filters
+void OnOkClick(Window& window);          // Command7 Click: end the program
 
-void OnCheck2Click(Window& window);  // matching mode on or off
+void OnMatchingClick(Window& window);  // Check2 Click: matching mode on or off
 
-void OnOption7Click(Window& window);  // constant potential
-void OnOption8Click(Window& window);  // three-phase 12-peak
-void OnOption9Click(Window& window);  // single-phase full-wave
+void OnConstantPotentialClick(Window& window);  // Option7 Click
+void OnThreePhaseClick(Window& window);         // Option8 Click: three-phase 12-peak
+void OnSinglePhaseClick(Window& window);        // Option9 Click: single-phase full-wave
 
-void OnOption10Click(Window& window);  // photon number
-void OnOption11Click(Window& window);  // exposure
-void OnOption12Click(Window& window);  // energy
+void OnPhotonNumberClick(Window& window);  // Option10 Click
+void OnExposureClick(Window& window);      // Option11 Click
+void OnEnergyClick(Window& window);        // Option12 Click
 
 }  // namespace calculator

@@ -1,10 +1,8 @@
-// The palette and the one place where a state change of a check box or an option sets off its
-// Click reaction.
+// The palette, the rule by which a state change of a check box or an option sets off its Click
+// reaction, and the pending-events pass of a calculation.
 #include "calculator/window.h"
 
 #include <array>
-
-#include "calculator/main_window.h"
 
 namespace calculator {
 
@@ -34,27 +32,7 @@ Rgb PaletteColor(int index) {
   return kPalette[static_cast<std::size_t>(index)];
 }
 
-void Click(Window& window, std::string_view control) {
-  if (control == "Check2") {
-    OnCheck2Click(window);
-  } else if (control == "Option7") {
-    OnOption7Click(window);
-  } else if (control == "Option8") {
-    OnOption8Click(window);
-  } else if (control == "Option9") {
-    OnOption9Click(window);
-  } else if (control == "Option10") {
-    OnOption10Click(window);
-  } else if (control == "Option11") {
-    OnOption11Click(window);
-  } else if (control == "Option12") {
-    OnOption12Click(window);
-  }
-  // Check1, Option1 to Option6, Option13 and Option14 have no reaction: their state is read
-  // when it is needed.
-}
-
-void SetCheck(Window& window, std::string_view control, bool checked) {
+void SetCheck(Window& window, ControlName control, bool checked) {
   if (window.Ui.Checked(control) == checked) {
     return;
   }
@@ -62,12 +40,18 @@ void SetCheck(Window& window, std::string_view control, bool checked) {
   Click(window, control);
 }
 
-void SelectOption(Window& window, std::string_view control) {
+void SelectOption(Window& window, ControlName control) {
   if (window.Ui.Selected(control)) {
     return;
   }
   window.Ui.Select(control);
   Click(window, control);
+}
+
+void ProcessPendingEvents(Window& window) {
+  window.PendingEventsPass = true;
+  window.Ui.ProcessPendingEvents();
+  window.PendingEventsPass = false;
 }
 
 }  // namespace calculator

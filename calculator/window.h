@@ -3,14 +3,17 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "calculator/control_names.h"
 #include "calculator/controls.h"
 #include "calculator/editions/edition.h"
+#include "calculator/state.h"
+#include "engine/calculation.h"
+#include "engine/exchange_file.h"
 #include "engine/material_file.h"
-#include "engine/shared_state.h"
-#include "engine/window_port.h"
 
 namespace calculator {
 
@@ -19,32 +22,42 @@ struct FilterDialogState {
   bool Loaded = false;
 };
 
-// The engine procedures the window runs. The program uses the spectrum engine itself
+// The engine operations the window runs. The program uses the spectrum engine itself
 // (SpectrumEngine()); a test may stand in a scripted engine, for instance to make a
 // calculation fail at a chosen point.
 struct EngineProcedures {
-  std::function<bool(engine::SharedState&, std::string&)> LoadAttenuationTable;
-  std::function<bool(engine::SharedState&, engine::WindowPort&)> CalculateSpectrum;
-  std::function<bool(engine::SharedState&, engine::WindowPort&)> MatchHvlAluminum;
-  std::function<bool(engine::SharedState&, engine::WindowPort&)> MatchHvlCopper;
-  std::function<bool(const std::string&, std::string&, std::string&)> ReadMaterialName;
-  std::function<bool(const std::string&, engine::MaterialFile&, std::string&)> ReadMaterialFile;
-  std::function<void(engine::SharedState&, const engine::MaterialFile&, int)> StoreOptionalFilter;
+  std::function<engine::Outcome<engine::Coefficients>()> LoadAttenuationTable;
+  std::function<engine::Outcome<engine::SpectrumResult>(
+      const engine::IrradiationConditions&, const engine::FilterSet&, const engine::Coefficients&,
+      engine::DisplayQuantity)>
+      CalculateSpectrum;
+  std::function<engine::Outcome<engine::MatchedFiltration>(
+      const engine::IrradiationConditions&, const engine::FilterSet&, const engine::Coefficients&,
+      engine::Absorber, const std::string&)>
+      MatchInherentFiltration;
+  // Writes B_FLUEN.dat.
+  std::function<std::optional<engine::Failure>(const engine::ExchangeHeader&, bool shiftJis,
+                                               const engine::SpectrumResult&)>
+      WriteExchangeFile;
+  std::function<engine::Outcome<std::string>(const std::string&)> ReadMaterialName;
+  std::function<engine::Outcome<engine::MaterialFile>(const std::string&)> ReadMaterialFile;
+  std::function<engine::GridArray(const engine::MaterialFile&)> OptionalFilterAttenuation;
 };
 
-// The spectrum engine's own procedures.
+// The spectrum engine's own operations.
 const EngineProcedures& SpectrumEngine();
 
 // Everything a reaction needs, handed to each one explicitly.
 struct Window {
-  engine::SharedState& State;
+  CalculatorState& State;
   Controls& Ui;
   const editions::Edition& Edition;
   const EngineProcedures& Engine;
   FilterDialogState Dialog{};
-  // True while a calculation runs. The engine lets pending events run in the middle of it;
-  // actions arriving then are held back (dropped) so that none runs inside the calculation.
-  bool CalculationRunning = false;
+  // True during the pending-events pass in the middle of a calculation. The actions that would
+  // change what the calculation still draws, or start another one inside it, are held back
+  // (dropped) while it lasts.
+  bool PendingEventsPass = false;
 };
 
 // Palette indices of the drawings and their colours.
@@ -65,12 +78,17 @@ inline constexpr Rgb kWhite{255, 255, 255};
 inline constexpr Rgb kLightYellow{255, 255, 192};
 
 // Runs the Click reaction of a check box or option, as the user's click does. Controls
-// without a reaction of their own are accepted and run nothing.
-void Click(Window& window, std::string_view control);
+// without a reaction of their own are accepted and run nothing. The reactions are the main
+// window's; this dispatch lives beside them (main_window.cpp).
+void Click(Window& window, ControlName control);
 
 // Sets a check box and runs its Click reaction if the state changed.
-void SetCheck(Window& window, std::string_view control, bool checked);
+void SetCheck(Window& window, ControlName control, bool checked);
 // Selects an option and runs its Click reaction if it was not selected before.
-void SelectOption(Window& window, std::string_view control);
+void SelectOption(Window& window, ControlName control);
+
+// Lets the window handle its pending events once (repaint, input) in the middle of a
+// calculation, holding back the actions that must not run inside it.
+void ProcessPendingEvents(Window& window);
 
 }  // namespace calculator

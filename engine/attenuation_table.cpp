@@ -13,43 +13,39 @@ constexpr int kColumns = 5;
 
 }  // namespace
 
-bool LoadAttenuationTable(SharedState& state, std::string& error) {
-  std::string content;
-  if (!ReadWholeFile(kAttenuationTableFile, content, error))
-    return false;
-  return ParseAttenuationTable(content, kAttenuationTableFile, state, error);
+Outcome<Coefficients> LoadAttenuationTable() {
+  Outcome<std::string> content = ReadWholeFile(kAttenuationTableFile);
+  if (!content)
+    return content.Problem();
+  return ParseAttenuationTable(content.Value(), kAttenuationTableFile);
 }
 
-bool ParseAttenuationTable(std::string_view content, const std::string& file, SharedState& state,
-                           std::string& error) {
-  // Read into a copy first: a failed load leaves the table as it was.
-  GridArray tungsten{}, aluminum{}, copper{}, air{};
-  GridArray* columns[kColumns] = {nullptr, &tungsten, &aluminum, &copper, &air};
+Outcome<Coefficients> ParseAttenuationTable(std::string_view content, const std::string& file) {
+  Coefficients table;
+  GridArray* columns[kColumns] = {nullptr, &table.Tungsten, &table.Aluminum, &table.Copper,
+                                  &table.AirEnergy};
   ItemCursor cursor{content};
   for (int row = 1; row <= kBinCount; ++row) {
     for (int column = 0; column < kColumns; ++column) {
       std::string_view item;
       int line = 0;
       if (!NextItem(cursor, item, line)) {
-        error = file + ": ends after " + std::to_string((row - 1) * kColumns + column) +
-                " numbers; 1500 (300 rows of 5) are needed";
-        return false;
+        return Failure{.Reason = FailureReason::TableEndsEarly,
+                       .File = file,
+                       .Count = (row - 1) * kColumns + column};
       }
       double value = 0.0;
       if (!ParseDataNumber(item, value)) {
-        error = file + ", line " + std::to_string(line) + ": '" + std::string(item) +
-                "' is not a number";
-        return false;
+        return Failure{.Reason = FailureReason::TableItemNotANumber,
+                       .File = file,
+                       .Line = line,
+                       .Text = std::string(item)};
       }
       if (columns[column] != nullptr)
         (*columns[column])[row] = value;
     }
   }
-  state.MuTungsten = tungsten;
-  state.MuAluminum = aluminum;
-  state.MuCopper = copper;
-  state.MuAirEnergy = air;
-  return true;
+  return table;
 }
 
 }  // namespace engine

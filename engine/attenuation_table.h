@@ -5,20 +5,27 @@
 #include <string>
 #include <string_view>
 
-#include "engine/shared_state.h"
+#include "engine/failure.h"
+#include "engine/grid.h"
 
 namespace engine {
 
 inline constexpr const char* kAttenuationTableFile = "Mus-KV.dat";
 
-// Reads Mus-KV.dat from the working directory into MuTungsten, MuAluminum, MuCopper and
-// MuAirEnergy (bins 1..300). On failure returns false and sets `error` to a message naming the
-// file and the problem; the program cannot start without the table.
-bool LoadAttenuationTable(SharedState& state, std::string& error);
+// The loaded table, bins 1 ... 300. Loaded once at start; every calculation reads it.
+struct Coefficients {
+  GridArray Tungsten{};   // linear attenuation coefficient of the anode, 1/cm
+  GridArray Aluminum{};   // 1/cm
+  GridArray Copper{};     // 1/cm
+  GridArray AirEnergy{};  // energy-absorption coefficient of air, the exposure weight
+};
+
+// Reads Mus-KV.dat from the working directory. The failure names the file and the problem; the
+// calculator cannot start without the table.
+Outcome<Coefficients> LoadAttenuationTable();
 
 // The parsing half of LoadAttenuationTable: reads the table from `content`, the whole text of
-// the file `fileName` (named in messages only). A failed parse leaves the table as it was.
-bool ParseAttenuationTable(std::string_view content, const std::string& fileName,
-                           SharedState& state, std::string& error);
+// the file `fileName` (named in failures only).
+Outcome<Coefficients> ParseAttenuationTable(std::string_view content, const std::string& fileName);
 
 }  // namespace engine

@@ -31,20 +31,15 @@ bool NextItem(ItemCursor& cursor, std::string_view& item, int& line) {
   return true;
 }
 
-bool ReadWholeFile(const std::string& fileName, std::string& content, std::string& error) {
+Outcome<std::string> ReadWholeFile(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
-  if (!in) {
-    error = fileName + ": cannot be opened";
-    return false;
-  }
+  if (!in)
+    return Failure{.Reason = FailureReason::FileCannotBeOpened, .File = fileName};
   std::ostringstream buffer;
   buffer << in.rdbuf();
-  if (in.bad()) {
-    error = fileName + ": cannot be read";
-    return false;
-  }
-  content = buffer.str();
-  return true;
+  if (in.bad())
+    return Failure{.Reason = FailureReason::FileCannotBeRead, .File = fileName};
+  return buffer.str();
 }
 
 }  // namespace engine

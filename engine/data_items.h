@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/failure.h"
+
 namespace engine {
 
 struct ItemCursor {
@@ -19,8 +21,7 @@ struct ItemCursor {
 // line. False when no item is left.
 bool NextItem(ItemCursor& cursor, std::string_view& item, int& line);
 
-// Reads a whole file into `content`. False with `error` naming the file when it cannot be
-// opened or read.
-bool ReadWholeFile(const std::string& fileName, std::string& content, std::string& error);
+// Reads a whole file; the failure names the file when it cannot be opened or read.
+Outcome<std::string> ReadWholeFile(const std::string& fileName);
 
 }  // namespace engine

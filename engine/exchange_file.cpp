@@ -7,21 +7,22 @@
 
 namespace engine {
 
-ExchangeHeader BuildExchangeHeader(const ExchangeHeaderLabels& labels, const SharedState& state,
-                                   const std::string& tubeVoltageText, double targetAngle,
-                                   const std::string& inherentText, const std::string& aluminumText,
-                                   const std::string& copperText) {
+ExchangeHeader BuildExchangeHeader(const ExchangeHeaderLabels& labels,
+                                   const IrradiationConditions& conditions,
+                                   const FilterSet& filters) {
+  const TypedConditions& typed = conditions.Texts;
   ExchangeHeader header;
-  const int code = state.RectificationCode;
-  header[0] = (code >= 1 && code <= 3) ? labels.Rectification[code] : std::string();
-  header[1] = labels.TubeVoltagePrefix + tubeVoltageText + labels.TubeVoltageSuffix;
-  header[2] = labels.TargetAnglePrefix + NumberToText(targetAngle) + labels.TargetAngleSuffix;
-  header[3] = labels.InherentPrefix + inherentText + labels.InherentSuffix;
-  header[4] = labels.AluminumPrefix + aluminumText + labels.AluminumSuffix;
-  header[5] = labels.CopperPrefix + copperText + labels.CopperSuffix;
+  header[0] = labels.Rectification[static_cast<std::size_t>(conditions.RectificationMethod)];
+  header[1] = labels.TubeVoltagePrefix + typed.TubeVoltage + labels.TubeVoltageSuffix;
+  header[2] =
+      labels.TargetAnglePrefix + NumberToText(conditions.TargetAngle) + labels.TargetAngleSuffix;
+  header[3] = labels.InherentPrefix + typed.InherentFilter + labels.InherentSuffix;
+  header[4] = labels.AluminumPrefix + typed.AluminumFilter + labels.AluminumSuffix;
+  header[5] = labels.CopperPrefix + typed.CopperFilter + labels.CopperSuffix;
   for (int k = 1; k <= kFilterSlots; ++k) {
-    header[5 + k] = labels.OptionalPrefix[k] + state.FilterName[k] + labels.OptionalSeparator +
-                    NumberToText(10 * state.FilterThickness[k]) + labels.OptionalSuffix;
+    const OptionalFilter& filter = filters.Slot(k);
+    header[5 + k] = labels.OptionalPrefix[k] + filter.Name + labels.OptionalSeparator +
+                    NumberToText(10 * filter.Thickness) + labels.OptionalSuffix;
   }
   return header;
 }
@@ -34,17 +35,16 @@ bool EncodeShiftJis(const std::string& utf8, std::string& shiftJis) {
   return true;
 }
 
-bool FormatExchangeFile(const ExchangeHeader& header, bool shiftJis, const GridArray& photons,
-                        double sum, double peak, std::string& bytes, std::string& error) {
+Outcome<std::string> FormatExchangeFile(const std::string& fileName, const ExchangeHeader& header,
+                                        bool shiftJis, const GridArray& photons, double sum,
+                                        double peak) {
   std::string text;
   text.reserve(9 * 64 + kBinCount * 17 + 32);
   for (const std::string& line : header) {
     if (shiftJis) {
       std::string encoded;
-      if (!EncodeShiftJis(line, encoded)) {
-        error = "the header line '" + line + "' cannot be encoded in Shift-JIS (code page 932)";
-        return false;
-      }
+      if (!EncodeShiftJis(line, encoded))
+        return Failure{.Reason = FailureReason::HeaderNotEncodable, .File = fileName, .Text = line};
       text += encoded;
     } else {
       text += line;
@@ -58,19 +58,20 @@ bool FormatExchangeFile(const ExchangeHeader& header, bool shiftJis, const GridA
   }
   text += NumberToText(peak * 1000);
   text += kLineEnd;
-  bytes = std::move(text);
-  return true;
+  return text;
 }
 
-bool WriteExchangeFile(const std::string& fileName, const ExchangeHeader& header, bool shiftJis,
-                       const GridArray& photons, double sum, double peak, std::string& error) {
-  std::string bytes;
-  std::string format_error;
-  if (!FormatExchangeFile(header, shiftJis, photons, sum, peak, bytes, format_error)) {
-    error = fileName + ": " + format_error;
-    return false;
-  }
-  return ReplaceFileContents(fileName, bytes, error);
+std::optional<Failure> WriteExchangeFile(const std::string& fileName, const ExchangeHeader& header,
+                                         bool shiftJis, const GridArray& photons, double sum,
+                                         double peak) {
+  const Outcome<std::string> bytes =
+      FormatExchangeFile(fileName, header, shiftJis, photons, sum, peak);
+  if (!bytes)
+    return bytes.Problem();
+  std::string error;
+  if (!ReplaceFileContents(fileName, bytes.Value(), error))
+    return Failure{.Reason = FailureReason::FileNotReplaced, .File = fileName, .Detail = error};
+  return std::nullopt;
 }
 
 }  // namespace engine

@@ -2,16 +2,20 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
-#include "engine/shared_state.h"
+#include "engine/calculation.h"
+#include "engine/failure.h"
+#include "engine/filter_set.h"
+#include "engine/grid.h"
 
 namespace engine {
 
 // The edition's texts of the nine header lines, as UTF-8. The writer converts them to the
 // edition's file encoding (ASCII for English, Shift-JIS / code page 932 for Japanese).
 struct ExchangeHeaderLabels {
-  std::array<std::string, 4> Rectification;   // [1..3] by RectificationCode; [0] unused
+  std::array<std::string, 4> Rectification;   // [1..3] by Rectification; [0] unused
   std::string TubeVoltagePrefix;              // " Tube voltage = "
   std::string TubeVoltageSuffix;              // " kV"
   std::string TargetAnglePrefix;              // " Target angle = "
@@ -37,13 +41,13 @@ inline constexpr const char* kLineEnd = "\r\n";
 
 using ExchangeHeader = std::array<std::string, kExchangeHeaderLines>;
 
-// The nine header lines (UTF-8) in the edition's language: the rectification method, the box
-// texts of tube voltage, inherent filtration and added filters exactly as typed, the target
-// angle as a number and the optional filters (name and 10 x thickness in mm) of slots 1..3.
-ExchangeHeader BuildExchangeHeader(const ExchangeHeaderLabels& labels, const SharedState& state,
-                                   const std::string& tubeVoltageText, double targetAngle,
-                                   const std::string& inherentText, const std::string& aluminumText,
-                                   const std::string& copperText);
+// The nine header lines (UTF-8) in the edition's language: the rectification method, the texts
+// of tube voltage (after the limit), inherent filtration and added filters exactly as typed, the
+// target angle as a number and the optional filters (name and 10 x thickness in mm) of slots
+// 1..3.
+ExchangeHeader BuildExchangeHeader(const ExchangeHeaderLabels& labels,
+                                   const IrradiationConditions& conditions,
+                                   const FilterSet& filters);
 
 // Converts UTF-8 text to Shift-JIS (code page 932) with the system converter. False when the
 // converter is missing or a character has no code in code page 932.
@@ -51,15 +55,17 @@ bool EncodeShiftJis(const std::string& utf8, std::string& shiftJis);
 
 // The file's bytes: the header (encoded for the edition), one line per bin with the energy
 // ("0000.0") and the relative photon number N[i] / sum ("  0.00000"), then the trailer with
-// peak x 1000. The caller guarantees sum > 0. False (with `error`) when the header cannot be
-// encoded.
-bool FormatExchangeFile(const ExchangeHeader& header, bool shiftJis, const GridArray& photons,
-                        double sum, double peak, std::string& bytes, std::string& error);
+// peak x 1000. The caller guarantees sum > 0. Fails when a header line cannot be encoded
+// (`fileName` is named in the failure only).
+Outcome<std::string> FormatExchangeFile(const std::string& fileName, const ExchangeHeader& header,
+                                        bool shiftJis, const GridArray& photons, double sum,
+                                        double peak);
 
 // Formats and writes the exchange file `fileName` (B_FLUEN.dat in the working directory for the
-// calculator) under a temporary name, then renames it over the old file. False with `error`
-// naming the file and the problem; the old file is then untouched.
-bool WriteExchangeFile(const std::string& fileName, const ExchangeHeader& header, bool shiftJis,
-                       const GridArray& photons, double sum, double peak, std::string& error);
+// calculator) under a temporary name, then renames it over the old file. The failure names the
+// file and the problem; the old file is then untouched.
+std::optional<Failure> WriteExchangeFile(const std::string& fileName, const ExchangeHeader& header,
+                                         bool shiftJis, const GridArray& photons, double sum,
+                                         double peak);
 
 }  // namespace engine

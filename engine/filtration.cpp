@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/energy_grid.h"
 #include "engine/tube_spectrum.h"
 
 namespace engine {
@@ -19,25 +20,31 @@ constexpr int kFirstWeightedBin = 11;
 // weight is negligible behind any realistic inherent filtration).
 constexpr int kFirstNormalisedBin = 21;
 
-const GridArray& CoefficientOf(const SharedState& state, Absorber absorber) {
-  return absorber == Absorber::Aluminum ? state.MuAluminum : state.MuCopper;
+const GridArray& CoefficientOf(const Coefficients& coefficients, Absorber absorber) {
+  return absorber == Absorber::Aluminum ? coefficients.Aluminum : coefficients.Copper;
 }
 
 }  // namespace
 
-void ApplyFiltration(const SharedState& state, const GridArray& source, GridArray& target,
-                     double kvp, double tInh, double tAl, double tCu) {
+GridArray ApplyFiltration(const Coefficients& coefficients, const FilterSet& filters,
+                          const GridArray& source, double kvp, double tInh, double tAl,
+                          double tCu) {
+  const OptionalFilter& f1 = filters.Slot(1);
+  const OptionalFilter& f2 = filters.Slot(2);
+  const OptionalFilter& f3 = filters.Slot(3);
+  GridArray target{};
   const int top = HighestBin(kvp);
   const double aluminum_path = tAl + tInh;
   for (int i = 2; i <= top; ++i) {
-    const double e2 = std::exp((-state.FilterAttenuation[2][i]) * state.FilterThickness[2]);
-    const double e3 = std::exp((-state.FilterAttenuation[3][i]) * state.FilterThickness[3]);
-    const double e1 = std::exp((-state.FilterAttenuation[1][i]) * state.FilterThickness[1]);
+    const double e2 = std::exp((-f2.Attenuation[i]) * f2.Thickness);
+    const double e3 = std::exp((-f3.Attenuation[i]) * f3.Thickness);
+    const double e1 = std::exp((-f1.Attenuation[i]) * f1.Thickness);
     const double optional = e1 * e2 * e3;
-    const double e_al = std::exp((-state.MuAluminum[i]) * aluminum_path);
-    const double e_cu = std::exp((-state.MuCopper[i]) * tCu);
-    target[i] = (((source[i] * e_al) * e_cu) * optional) / (kBinWidthKeV * i);
+    const double e_al = std::exp((-coefficients.Aluminum[i]) * aluminum_path);
+    const double e_cu = std::exp((-coefficients.Copper[i]) * tCu);
+    target[i] = (((source[i] * e_al) * e_cu) * optional) / common::BinEnergyKeV(i);
   }
+  return target;
 }
 
 double SpectrumPeak(const GridArray& spectrum, double kvp) {
@@ -58,19 +65,20 @@ double SpectrumSum(const GridArray& spectrum, double kvp) {
   return sum;
 }
 
-void ToDisplayQuantity(SharedState& state, int displayQuantity, double kvp) {
-  if (displayQuantity != kExposure && displayQuantity != kEnergy)
-    return;
+GridArray ToDisplayQuantity(const Coefficients& coefficients, const GridArray& photons,
+                            DisplayQuantity quantity, double kvp) {
+  GridArray shown = photons;
+  if (quantity == DisplayQuantity::PhotonNumber)
+    return shown;
   const int top = HighestBin(kvp);
   for (int i = 2; i <= top; ++i) {
-    if (displayQuantity == kExposure) {
-      state.Spectrum[i] = (kBinWidthKeV * i) * (state.MuAirEnergy[i] * state.Spectrum[i]);
+    if (quantity == DisplayQuantity::Exposure) {
+      shown[i] = common::BinEnergyKeV(i) * (coefficients.AirEnergy[i] * shown[i]);
     } else {
-      state.Spectrum[i] = (kBinWidthKeV * i) * state.Spectrum[i];
+      shown[i] = common::BinEnergyKeV(i) * shown[i];
     }
   }
-  state.PlotMaximum = 0.0;
-  state.PlotMaximum = SpectrumPeak(state.Spectrum, kvp);
+  return shown;
 }
 
 AbsorberSteps StepsOf(Absorber absorber) {
@@ -79,26 +87,28 @@ AbsorberSteps StepsOf(Absorber absorber) {
   return {0.001, kTransmissionSteps};
 }
 
-bool ComputeTransmissionCurve(SharedState& state, const GridArray& photons, double kvp,
-                              Absorber absorber, GridArray& work) {
+std::optional<TransmissionCurve> ComputeTransmissionCurve(const Coefficients& coefficients,
+                                                          const GridArray& photons, double kvp,
+                                                          Absorber absorber) {
   const int top = HighestBin(kvp);
   const AbsorberSteps steps = StepsOf(absorber);
-  const GridArray& mu = CoefficientOf(state, absorber);
+  const GridArray& mu = CoefficientOf(coefficients, absorber);
+  GridArray work{};  // the exposure spectrum, attenuated step by step
 
   double s0 = 0.0;
   for (int i = kFirstWeightedBin; i <= top; ++i) {
-    work[i] = (photons[i] * state.MuAirEnergy[i]) * i * 0.5;
+    work[i] = (photons[i] * coefficients.AirEnergy[i]) * i * 0.5;
     s0 += work[i];
   }
   if (!(s0 != 0.0 && std::isfinite(s0)))
-    return false;
+    return std::nullopt;
   double s1 = 0.0;
   for (int i = kFirstNormalisedBin; i <= top; ++i) {
     work[i] = work[i] / s0;
     s1 += work[i];
   }
   if (!(s1 != 0.0 && std::isfinite(s1)))
-    return false;
+    return std::nullopt;
 
   // The attenuation factor of one step is the same at every step; computing it once gives the
   // same bits as computing it at each step.
@@ -106,21 +116,21 @@ bool ComputeTransmissionCurve(SharedState& state, const GridArray& photons, doub
   for (int i = kFirstWeightedBin; i <= top; ++i) {
     step_factor[i] = std::exp((-mu[i]) * steps.Step);
   }
+  TransmissionCurve curve{};
   for (int k = 1; k <= steps.Count; ++k) {
     double sk = 0.0;
     for (int i = kFirstWeightedBin; i <= top; ++i) {
       work[i] = work[i] * step_factor[i];
       sk += work[i];
     }
-    state.TransmissionCurve[k] = (sk / s1) * 100.0;
+    curve[k] = (sk / s1) * 100.0;
   }
-  return true;
+  return curve;
 }
 
-std::optional<double> ThicknessAtTransmission(const SharedState& state, Absorber absorber,
+std::optional<double> ThicknessAtTransmission(const TransmissionCurve& curve, Absorber absorber,
                                               double percent) {
   const int count = StepsOf(absorber).Count;
-  const auto& curve = state.TransmissionCurve;
   int k = 2;  // entry 1 is never tested
   while (k <= count && curve[k] > percent)
     ++k;
@@ -139,31 +149,35 @@ std::optional<double> ThicknessAtTransmission(const SharedState& state, Absorber
   return thickness;
 }
 
-std::optional<double> HalfValueLayer(SharedState& state, const GridArray& photons, double kvp,
-                                     Absorber absorber, GridArray& work) {
-  if (!ComputeTransmissionCurve(state, photons, kvp, absorber, work))
+std::optional<double> HalfValueLayer(const Coefficients& coefficients, const GridArray& photons,
+                                     double kvp, Absorber absorber) {
+  const std::optional<TransmissionCurve> curve =
+      ComputeTransmissionCurve(coefficients, photons, kvp, absorber);
+  if (!curve)
     return std::nullopt;
-  return ThicknessAtTransmission(state, absorber, kHalfPercent);
+  return ThicknessAtTransmission(*curve, absorber, kHalfPercent);
 }
 
-BeamQuality ComputeBeamQuality(SharedState& state, const GridArray& photons, double kvp,
-                               Absorber absorber, GridArray& work) {
+BeamQuality ComputeBeamQuality(const Coefficients& coefficients, const GridArray& photons,
+                               double kvp, Absorber absorber) {
   BeamQuality quality;
   const int top = HighestBin(kvp);
   double weight_sum = 0.0;
   double energy_sum = 0.0;
   for (int i = kFirstWeightedBin; i <= top; ++i) {
-    const double weight = (photons[i] * state.MuAirEnergy[i]) * i * 0.5;
+    const double weight = (photons[i] * coefficients.AirEnergy[i]) * i * 0.5;
     weight_sum += weight;
-    energy_sum += weight * (kBinWidthKeV * i);
+    energy_sum += weight * common::BinEnergyKeV(i);
   }
   if (weight_sum > 0.0 && std::isfinite(energy_sum))
     quality.MeanEnergy = energy_sum / weight_sum;
 
-  if (!ComputeTransmissionCurve(state, photons, kvp, absorber, work))
+  const std::optional<TransmissionCurve> curve =
+      ComputeTransmissionCurve(coefficients, photons, kvp, absorber);
+  if (!curve)
     return quality;
-  quality.FirstHvl = ThicknessAtTransmission(state, absorber, kHalfPercent);
-  const std::optional<double> quarter = ThicknessAtTransmission(state, absorber, kQuarterPercent);
+  quality.FirstHvl = ThicknessAtTransmission(*curve, absorber, kHalfPercent);
+  const std::optional<double> quarter = ThicknessAtTransmission(*curve, absorber, kQuarterPercent);
   if (quality.FirstHvl && quarter) {
     quality.SecondHvl = *quarter - *quality.FirstHvl;
     if (*quality.SecondHvl > 0.0)

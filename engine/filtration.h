@@ -2,31 +2,36 @@
 // numbers, conversion to exposure or energy, and the half-value layers of the beam.
 #pragma once
 
+#include <array>
 #include <optional>
 
-#include "engine/shared_state.h"
+#include "engine/attenuation_table.h"
+#include "engine/filter_set.h"
+#include "engine/grid.h"
 
 namespace engine {
 
-// Display quantities (DisplayQuantity).
-inline constexpr int kPhotonNumber = 1;
-inline constexpr int kExposure = 2;
-inline constexpr int kEnergy = 3;
+// The quantity a spectrum is shown in.
+enum class DisplayQuantity {
+  PhotonNumber = 1,  // relative photon number per bin
+  Exposure = 2,      // photon number weighted by energy and the air's energy absorption
+  Energy = 3,        // photon number weighted by energy
+};
 
-// Filters the spectrum `source` into `target` (which may be the same array) for bins
-// 2 ... floor(2 kVp): the optional filters of the state, aluminium tAl + tInh and copper tCu
-// (all in cm), then divides by the photon energy so that the result is the relative photon
-// number per bin. Other bins of `target` are left as they are.
-void ApplyFiltration(const SharedState& state, const GridArray& source, GridArray& target,
-                     double kvp, double tInh, double tAl, double tCu);
+// The spectrum `source` filtered in bins 2 ... floor(2 kVp): the optional filters, aluminium
+// tAl + tInh and copper tCu (all in cm), then divided by the photon energy so that the result is
+// the relative photon number per bin. Other bins are 0.
+GridArray ApplyFiltration(const Coefficients& coefficients, const FilterSet& filters,
+                          const GridArray& source, double kvp, double tInh, double tAl, double tCu);
 
 // Peak (starting from 0) and sum (in increasing bin order) over bins 2 ... floor(2 kVp).
 double SpectrumPeak(const GridArray& spectrum, double kvp);
 double SpectrumSum(const GridArray& spectrum, double kvp);
 
-// Converts state.Spectrum in place from photon number to exposure (2) or energy (3) and
-// recomputes PlotMaximum; photon number (1) leaves both as they are.
-void ToDisplayQuantity(SharedState& state, int displayQuantity, double kvp);
+// The photon-number spectrum converted to exposure or energy in bins 2 ... floor(2 kVp); photon
+// number leaves it as it is.
+GridArray ToDisplayQuantity(const Coefficients& coefficients, const GridArray& photons,
+                            DisplayQuantity quantity, double kvp);
 
 // The absorbers of the half-value-layer searches.
 enum class Absorber { Aluminum, Copper };
@@ -38,23 +43,27 @@ struct AbsorberSteps {
 // Aluminium: 300 steps of 0.01 cm (30 mm); copper: 1000 steps of 0.001 cm (10 mm).
 AbsorberSteps StepsOf(Absorber absorber);
 
-// Fills TransmissionCurve[1 ... K] with the percentage of the exposure of the photon-number
-// spectrum left after k absorber steps, using `work` as the attenuated exposure spectrum.
-// False when the weighted sums are zero or not finite (no exposure to halve).
-bool ComputeTransmissionCurve(SharedState& state, const GridArray& photons, double kvp,
-                              Absorber absorber, GridArray& work);
+// Entries 1 ... 1000 of a transmission curve (1000 copper steps at most); [0] unused.
+inline constexpr int kTransmissionSteps = 1000;
+using TransmissionCurve = std::array<double, kTransmissionSteps + 1>;
+
+// The percentage of the exposure of the photon-number spectrum left after k absorber steps,
+// entries 1 ... K. Empty when the weighted sums are zero or not finite (no exposure to halve).
+std::optional<TransmissionCurve> ComputeTransmissionCurve(const Coefficients& coefficients,
+                                                          const GridArray& photons, double kvp,
+                                                          Absorber absorber);
 
 // Thickness, in steps of 0.01 (cm of aluminium / mm of copper), at which the transmission curve
 // first falls to `percent` (log interpolation between the two entries around the crossing).
 // Empty when there is no crossing within the K steps or the logarithm is undefined there.
-std::optional<double> ThicknessAtTransmission(const SharedState& state, Absorber absorber,
+std::optional<double> ThicknessAtTransmission(const TransmissionCurve& curve, Absorber absorber,
                                               double percent);
 
 // Half-value layer of the photon-number spectrum: cm of aluminium or mm of copper. Empty when
 // it cannot be found (no 50 % crossing within 30 mm Al / 10 mm Cu, zero weighted sums, a zero
-// transmission at the crossing). Writes `work` and TransmissionCurve.
-std::optional<double> HalfValueLayer(SharedState& state, const GridArray& photons, double kvp,
-                                     Absorber absorber, GridArray& work);
+// transmission at the crossing).
+std::optional<double> HalfValueLayer(const Coefficients& coefficients, const GridArray& photons,
+                                     double kvp, Absorber absorber);
 
 // Beam-quality figures beyond the first HVL, in the units of HalfValueLayer, by the same
 // exposure weighting and transmission curve. Each is empty when it cannot be found.
@@ -64,7 +73,7 @@ struct BeamQuality {
   std::optional<double> Homogeneity;  // first HVL / second HVL
   std::optional<double> MeanEnergy;   // exposure-weighted mean photon energy, keV
 };
-BeamQuality ComputeBeamQuality(SharedState& state, const GridArray& photons, double kvp,
-                               Absorber absorber, GridArray& work);
+BeamQuality ComputeBeamQuality(const Coefficients& coefficients, const GridArray& photons,
+                               double kvp, Absorber absorber);
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/material_file.h"
 
 #include <cmath>
+#include <optional>
 
 #include "engine/data_items.h"
 #include "engine/text_number.h"
@@ -15,6 +16,8 @@ constexpr int kHighestKeV = 150;
 // Values per energy row: energy, coherent, incoherent, photoelectric and two further numbers
 // that are read and not used.
 constexpr int kValuesPerRow = 6;
+// The first four values of a row are the ones the interpolation uses; each must be positive.
+constexpr int kCheckedValues = 4;
 
 std::string FirstLine(std::string_view content, std::size_t& next) {
   std::size_t end = content.find('\n');
@@ -26,128 +29,127 @@ std::string FirstLine(std::string_view content, std::size_t& next) {
   return std::string(content.substr(0, end));
 }
 
-std::string At(const std::string& file, int line) {
-  return file + ", line " + std::to_string(line) + ": ";
-}
+// How a missing or unreadable item is reported: the reason for an item that is missing and for
+// one that is not a number, with the row and value they belong to.
+struct ItemReasons {
+  FailureReason Missing;
+  FailureReason NotANumber;
+  int Row = 0;
+  int Column = 0;
+  int Announced = 0;  // rows the file announces, named when a row ends early
+};
 
-// Takes the next value as a number; false with `error` set when it is missing (`missing`) or
-// not a number.
-bool NextNumber(ItemCursor& cursor, const std::string& file, const std::string& what,
-                const std::string& missing, double& value, int& line, std::string& error) {
+// Takes the next value as a number; the failure when it is missing or not a number.
+std::optional<Failure> NextNumber(ItemCursor& cursor, const std::string& file,
+                                  const ItemReasons& reasons, double& value, int& line) {
   std::string_view item;
   if (!NextItem(cursor, item, line)) {
-    error = file + ": " + missing;
-    return false;
+    return Failure{.Reason = reasons.Missing,
+                   .File = file,
+                   .Count = reasons.Announced,
+                   .Row = reasons.Row,
+                   .Column = reasons.Column};
   }
   if (!ParseDataNumber(item, value)) {
-    error = At(file, line) + "the " + what + " '" + std::string(item) + "' is not a number";
-    return false;
+    return Failure{.Reason = reasons.NotANumber,
+                   .File = file,
+                   .Line = line,
+                   .Text = std::string(item),
+                   .Row = reasons.Row,
+                   .Column = reasons.Column};
   }
-  return true;
+  return std::nullopt;
+}
+
+Failure AtLine(FailureReason reason, const std::string& file, int line, int column = 0) {
+  return Failure{.Reason = reason, .File = file, .Line = line, .Column = column};
 }
 
 }  // namespace
 
-bool ReadMaterialName(const std::string& fileName, std::string& name, std::string& error) {
-  std::string content;
-  if (!ReadWholeFile(fileName, content, error))
-    return false;
-  if (content.empty()) {
-    error = fileName + ": the file is empty";
-    return false;
-  }
+Outcome<std::string> ReadMaterialName(const std::string& fileName) {
+  Outcome<std::string> content = ReadWholeFile(fileName);
+  if (!content)
+    return content.Problem();
+  if (content.Value().empty())
+    return Failure{.Reason = FailureReason::FileIsEmpty, .File = fileName};
   std::size_t next = 0;
-  name = FirstLine(content, next);
-  return true;
+  return FirstLine(content.Value(), next);
 }
 
-bool ReadMaterialFile(const std::string& fileName, MaterialFile& material, std::string& error) {
-  std::string content;
-  if (!ReadWholeFile(fileName, content, error))
-    return false;
-  return ParseMaterialFile(content, fileName, material, error);
+Outcome<MaterialFile> ReadMaterialFile(const std::string& fileName) {
+  Outcome<std::string> content = ReadWholeFile(fileName);
+  if (!content)
+    return content.Problem();
+  return ParseMaterialFile(content.Value(), fileName);
 }
 
-bool ParseMaterialFile(std::string_view content, const std::string& fileName,
-                       MaterialFile& material, std::string& error) {
-  if (content.empty()) {
-    error = fileName + ": the file is empty";
-    return false;
-  }
+Outcome<MaterialFile> ParseMaterialFile(std::string_view content, const std::string& fileName) {
+  if (content.empty())
+    return Failure{.Reason = FailureReason::FileIsEmpty, .File = fileName};
   MaterialFile read;
   std::size_t next = 0;
   read.Name = FirstLine(content, next);
   ItemCursor cursor{content.substr(next), 0, 2};
 
   int line = 0;
-  if (!NextNumber(cursor, fileName, "density", "ends before the density", read.Density, line,
-                  error)) {
-    return false;
+  if (auto failure = NextNumber(
+          cursor, fileName,
+          {FailureReason::MaterialEndsBeforeDensity, FailureReason::MaterialDensityNotANumber},
+          read.Density, line)) {
+    return *failure;
   }
-  if (read.Density < 0) {
-    error = At(fileName, line) + "the density is negative";
-    return false;
-  }
+  if (read.Density < 0)
+    return AtLine(FailureReason::MaterialDensityNegative, fileName, line);
   double count = 0.0;
-  if (!NextNumber(cursor, fileName, "number of energy rows", "ends before the number of rows",
-                  count, line, error)) {
-    return false;
+  if (auto failure = NextNumber(
+          cursor, fileName,
+          {FailureReason::MaterialEndsBeforeRowCount, FailureReason::MaterialRowCountNotANumber},
+          count, line)) {
+    return *failure;
   }
   if (count != std::floor(count) || count < 2 || count > kMaterialMaxRows) {
-    error = At(fileName, line) + "the number of energy rows must be a whole number from 2 to " +
-            std::to_string(kMaterialMaxRows);
-    return false;
+    Failure failure = AtLine(FailureReason::MaterialRowCountOutOfRange, fileName, line);
+    failure.Count = kMaterialMaxRows;
+    return failure;
   }
   read.RowCount = static_cast<int>(count);
   read.Rows.assign(static_cast<std::size_t>(read.RowCount) + 1, MaterialRow{});
 
-  static const char* const kNames[kValuesPerRow] = {
-      "energy",      "coherent coefficient", "incoherent coefficient", "photoelectric coefficient",
-      "fifth value", "sixth value"};
   for (int r = 1; r <= read.RowCount; ++r) {
     double values[kValuesPerRow];
     int lines[kValuesPerRow];
     for (int v = 0; v < kValuesPerRow; ++v) {
-      const std::string what = std::string(kNames[v]) + " of energy row " + std::to_string(r);
-      const std::string missing = "announces " + std::to_string(read.RowCount) +
-                                  " energy rows but ends in row " + std::to_string(r);
-      if (!NextNumber(cursor, fileName, what, missing, values[v], lines[v], error))
-        return false;
+      const ItemReasons reasons{FailureReason::MaterialEndsInRow,
+                                FailureReason::MaterialValueNotANumber, r, v, read.RowCount};
+      if (auto failure = NextNumber(cursor, fileName, reasons, values[v], lines[v]))
+        return *failure;
     }
-    for (int v = 0; v < 4; ++v) {
-      if (!(values[v] > 0)) {
-        error = At(fileName, lines[v]) + "the " + kNames[v] + " must be greater than zero";
-        return false;
-      }
+    for (int v = 0; v < kCheckedValues; ++v) {
+      if (!(values[v] > 0))
+        return AtLine(FailureReason::MaterialValueNotPositive, fileName, lines[v], v);
     }
     MaterialRow& row = read.Rows[r];
     row.Energy = values[0];
     row.Coherent = values[1];
     row.Incoherent = values[2];
     row.Photoelectric = values[3];
-    if (r > 1 && row.Energy < read.Rows[r - 1].Energy) {
-      error = At(fileName, lines[0]) + "the energy decreases from the row before";
-      return false;
-    }
-    if (r == 1 && row.Energy > kMeVPerKeV) {
-      error = At(fileName, lines[0]) + "the first energy must be at most 0.001 MeV";
-      return false;
-    }
-    if (r == read.RowCount && !(row.Energy > kMeVPerKeV * kHighestKeV)) {
-      error = At(fileName, lines[0]) + "the last energy must be above 0.150 MeV";
-      return false;
-    }
+    if (r > 1 && row.Energy < read.Rows[r - 1].Energy)
+      return AtLine(FailureReason::MaterialEnergyDecreases, fileName, lines[0]);
+    if (r == 1 && row.Energy > kMeVPerKeV)
+      return AtLine(FailureReason::MaterialFirstEnergyTooHigh, fileName, lines[0]);
+    if (r == read.RowCount && !(row.Energy > kMeVPerKeV * kHighestKeV))
+      return AtLine(FailureReason::MaterialLastEnergyTooLow, fileName, lines[0]);
   }
   for (int r = 1; r <= read.RowCount; ++r) {
     MaterialRow& row = read.Rows[r];
     row.Total = (row.Coherent + row.Incoherent) + row.Photoelectric;
   }
-  material = std::move(read);
-  return true;
+  return read;
 }
 
-void StoreOptionalFilter(SharedState& state, const MaterialFile& material, int slot) {
-  GridArray& a = state.FilterAttenuation[slot];
+GridArray OptionalFilterAttenuation(const MaterialFile& material) {
+  GridArray a{};
   const auto& rows = material.Rows;
   for (int j = 1; j <= kHighestKeV; ++j) {
     const double e = kMeVPerKeV * j;
@@ -167,6 +169,7 @@ void StoreOptionalFilter(SharedState& state, const MaterialFile& material, int s
   for (int j = 3; j <= kBinCount - 1; j += 2)
     a[j] = 0.5 * (a[j - 1] + a[j + 1]);
   a[1] = a[2];
+  return a;
 }
 
 }  // namespace engine

@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/shared_state.h"
+#include "engine/failure.h"
+#include "engine/grid.h"
 
 namespace engine {
 
@@ -28,21 +29,21 @@ struct MaterialFile {
   std::vector<MaterialRow> Rows;  // Rows[1..RowCount]; Rows[0] unused
 };
 
-// Reads line 1 of a material file (the material name). False with `error` set when the file
-// cannot be opened or read.
-bool ReadMaterialName(const std::string& fileName, std::string& name, std::string& error);
+// Reads line 1 of a material file (the material name); the failure when the file cannot be
+// opened or read or is empty.
+Outcome<std::string> ReadMaterialName(const std::string& fileName);
 
-// Reads a whole material file and checks the content rules the interpolation relies on.
-// False with `error` naming the file and the line when the file breaks them.
-bool ReadMaterialFile(const std::string& fileName, MaterialFile& material, std::string& error);
+// Reads a whole material file and checks the content rules the interpolation relies on. The
+// failure names the file and the line when the file breaks them.
+Outcome<MaterialFile> ReadMaterialFile(const std::string& fileName);
 
 // The parsing half of ReadMaterialFile: `content` is the whole text of the file `fileName`
-// (named in messages only).
-bool ParseMaterialFile(std::string_view content, const std::string& fileName,
-                       MaterialFile& material, std::string& error);
+// (named in failures only).
+Outcome<MaterialFile> ParseMaterialFile(std::string_view content, const std::string& fileName);
 
-// Fills FilterAttenuation[slot][1..300] from the material (log-log interpolation of Total at
-// every integer keV, odd bins the mean of their even neighbours, bin 1 = bin 2).
-void StoreOptionalFilter(SharedState& state, const MaterialFile& material, int slot);
+// The linear attenuation coefficient (1/cm) of the material at bins 1 ... 300: log-log
+// interpolation of Total at every integer keV, odd bins the mean of their even neighbours,
+// bin 1 = bin 2.
+GridArray OptionalFilterAttenuation(const MaterialFile& material);
 
 }  // namespace engine

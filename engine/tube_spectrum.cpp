@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 
+#include "common/energy_grid.h"
+
 namespace engine {
 
 namespace {
@@ -61,18 +63,23 @@ constexpr double kCurrentExponent = 1.5;
 // Step of the electron energy T, keV (the grid step).
 constexpr double kElectronStep = 0.5;
 
-// Waveform samples by rectification code: phase angles from .. to in degrees, step.
+// Waveform samples of a rectification: phase angles from .. to in degrees, step.
 struct Waveform {
   int From;
   int To;
   int Step;
 };
-constexpr Waveform kWaveforms[4] = {
-    {90, 90, 1},  // unused code 0
-    {90, 90, 1},  // 1 constant potential: the crest only
-    {75, 90, 1},  // 2 three-phase 12-peak: the ripple between sin 75 deg and the crest
-    {2, 90, 2},   // 3 single-phase full-wave
-};
+constexpr Waveform WaveformOf(Rectification rectification) {
+  switch (rectification) {
+    case Rectification::ThreePhase12Peak:
+      return {75, 90, 1};  // the ripple between sin 75 deg and the crest
+    case Rectification::SinglePhaseFullWave:
+      return {2, 90, 2};
+    case Rectification::ConstantPotential:
+      break;
+  }
+  return {90, 90, 1};  // the crest only
+}
 
 // Parts of a continuum term that depend only on the grid: the quartic in x = E/T for
 // E = 0.5 i, T = 0.5 j (i <= j), and (1 + 511/T) and S(T) for T = 0.5 j. They are evaluated by
@@ -93,7 +100,7 @@ const GridFactors& Factors() {
       f->EnergyLoss[j] = kS1 * std::exp(-kSlope * t) + kS0;
     }
     for (int i = 2; i <= kBinCount; ++i) {
-      const double e = kBinWidthKeV * i;
+      const double e = common::BinEnergyKeV(i);
       for (int j = i; j <= kBinCount; ++j) {
         const double x = e / (kElectronStep * j);
         f->Quartic[i][j] =
@@ -115,11 +122,13 @@ int HighestBin(double kilovolts) {
   return static_cast<int>(std::floor(2.0 * kilovolts));
 }
 
-void ComputeTubeSpectrum(SharedState& state, double kvp, double targetAngleDegrees,
-                         int rectificationCode) {
+GridArray ComputeTubeSpectrum(const GridArray& muTungsten, double kvp, double targetAngleDegrees,
+                              Rectification rectification) {
+  GridArray spectrum{};
+  GridArray phase_spectrum{};  // the spectrum of one waveform sample
   const GridFactors& grid = Factors();
   const double cot = TargetCotangent(targetAngleDegrees);
-  const Waveform wave = kWaveforms[std::clamp(rectificationCode, 1, 3)];
+  const Waveform wave = WaveformOf(rectification);
   const int samples = (wave.To - wave.From) / wave.Step + 1;
 
   double depth[kBinCount + 1];  // escape path in cm for T = 0.5 j, this sample
@@ -128,7 +137,7 @@ void ComputeTubeSpectrum(SharedState& state, double kvp, double targetAngleDegre
     const double v = kvp * sine;
 
     double weight = 1.0;
-    if (rectificationCode == 3) {
+    if (rectification == Rectification::SinglePhaseFullWave) {
       weight = std::pow(std::min(sine / kSaturationFraction, 1.0), kCurrentExponent);
     }
 
@@ -147,7 +156,7 @@ void ComputeTubeSpectrum(SharedState& state, double kvp, double targetAngleDegre
 
     // Continuum: for each photon energy E, sum over the electron energies T = E ... V.
     for (int i = 2; i <= top; ++i) {
-      const double minus_mu = -state.MuTungsten[i];
+      const double minus_mu = -muTungsten[i];
       const double* quartic = grid.Quartic[i];
       double sum = 0.0;
       for (int j = i; j <= top; ++j) {
@@ -155,28 +164,29 @@ void ComputeTubeSpectrum(SharedState& state, double kvp, double targetAngleDegre
         sum += ((grid.RelativisticFactor[j] * cross_section) / grid.EnergyLoss[j]) *
                std::exp(minus_mu * depth[j]);
       }
-      state.PhaseSpectrum[i] = sum;
+      phase_spectrum[i] = sum;
     }
 
     // Characteristic K lines as a share of this sample's continuum.
     if (v > kKLineThreshold) {
       double total = 0.0;
       for (int i = 2; i <= top; ++i)
-        total += state.PhaseSpectrum[i];
+        total += phase_spectrum[i];
       const double lines = (total * ratio) * kPercent;
       for (const KLine& line : kKLines) {
-        state.PhaseSpectrum[line.Bin] = state.PhaseSpectrum[line.Bin] + line.Share * lines;
+        phase_spectrum[line.Bin] = phase_spectrum[line.Bin] + line.Share * lines;
       }
     }
 
     for (int i = 2; i <= top; ++i) {
-      state.Spectrum[i] = state.Spectrum[i] + weight * state.PhaseSpectrum[i];
+      spectrum[i] = spectrum[i] + weight * phase_spectrum[i];
     }
   }
 
   const int top = HighestBin(kvp);
   for (int i = 2; i <= top; ++i)
-    state.Spectrum[i] = state.Spectrum[i] / samples;
+    spectrum[i] = spectrum[i] / samples;
+  return spectrum;
 }
 
 }  // namespace engine

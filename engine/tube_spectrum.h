@@ -2,9 +2,16 @@
 // instantaneous voltages of the rectification waveform.
 #pragma once
 
-#include "engine/shared_state.h"
+#include "engine/grid.h"
 
 namespace engine {
+
+// Rectification of the tube voltage: the waveform over which the spectrum is averaged.
+enum class Rectification {
+  ConstantPotential = 1,    // the crest voltage only
+  ThreePhase12Peak = 2,     // the ripple of a three-phase 12-peak generator
+  SinglePhaseFullWave = 3,  // the whole half-wave, with a current that grows with the voltage
+};
 
 // pi as the angle conversions of this calculator take it (not the full-precision constant:
 // the published spectra of this model were computed with it, e.g. cot 12 deg = 4.7046342).
@@ -21,11 +28,10 @@ double TargetCotangent(double targetAngleDegrees);
 // Highest grid bin whose energy 0.5 * i keV does not exceed `kilovolts`: floor(2 * kV).
 int HighestBin(double kilovolts);
 
-// Adds the phase-averaged unfiltered spectrum for the peak voltage kVp (20 ... 150 kV), the
-// target angle (degrees) and the rectification code (1 constant potential, 2 three-phase
-// 12-peak, 3 single-phase full-wave) into state.Spectrum, bins 2 ... floor(2 kVp); the caller
-// clears bins 1 ... 300 first. Reads MuTungsten, uses PhaseSpectrum as scratch.
-void ComputeTubeSpectrum(SharedState& state, double kvp, double targetAngleDegrees,
-                         int rectificationCode);
+// The phase-averaged unfiltered spectrum for the peak voltage kVp (20 ... 150 kV), the target
+// angle (degrees) and the rectification, in bins 2 ... floor(2 kVp); the other bins are 0.
+// `muTungsten` is the anode's linear attenuation coefficient per bin (1/cm).
+GridArray ComputeTubeSpectrum(const GridArray& muTungsten, double kvp, double targetAngleDegrees,
+                              Rectification rectification);
 
 }  // namespace engine

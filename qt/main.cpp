@@ -6,8 +6,8 @@
 #include <QStyleFactory>
 
 #include "calculator/main_window.h"
+#include "calculator/state.h"
 #include "calculator/window.h"
-#include "engine/shared_state.h"
 #include "qt/qt_controls.h"
 
 namespace {
@@ -29,12 +29,12 @@ int main(int argc, char** argv) {
   const editions::Edition& edition = BuiltEdition();
   QApplication::setApplicationName(QStringLiteral("fluenview-%1").arg(edition.Code));
 
-  auto state = std::make_unique<engine::SharedState>();
+  auto state = std::make_unique<calculator::CalculatorState>();
   fluenview::QtControls ui(edition);
   calculator::Window window{*state, ui, edition, calculator::SpectrumEngine()};
   ui.Attach(window);
 
-  calculator::OnForm2Load(window);
+  calculator::OnMainWindowLoad(window);
   if (ui.Ended()) {
     // The start-up could not load its attenuation table; the warning named the file.
     return 1;

@@ -149,7 +149,7 @@ void FormWidget::closeEvent(QCloseEvent* event) {
 
 QtControls::QtControls(const editions::Edition& edition) : edition_(edition) {
   form2_ = BuildWindow("Form2", nullptr);
-  form2_->OnClose = [this] { Run(calculator::OnForm2Close); };
+  form2_->OnClose = [this] { Run(calculator::OnMainWindowClose); };
   qApp->installEventFilter(this);
 }
 
@@ -315,14 +315,14 @@ void QtControls::BuildControl(const ControlLayout& layout) {
 
 void QtControls::Connect(const std::string& name, QWidget* widget) {
   using Reaction = void (*)(calculator::Window&);
-  static const std::map<std::string, Reaction, std::less<>> kButtons = {
-      {"Command1", calculator::OnCommand1Click},
-      {"Command3", calculator::OnCommand3Click},
-      {"Command4", calculator::OnCommand4Click},
-      {"Command5", calculator::OnCommand5Click},
-      {"Command7", calculator::OnCommand7Click},
-      {"Form1.Command1", calculator::OnForm1Command1Click},
-      {"Form1.Command2", calculator::OnForm1Command2Click},
+  static const std::map<std::string_view, Reaction, std::less<>> kButtons = {
+      {calculator::kCalculateButton, calculator::OnCalculateClick},
+      {calculator::kClearResetButton, calculator::OnClearResetClick},
+      {calculator::kSettingButton, calculator::OnSettingClick},
+      {calculator::kReleaseButton, calculator::OnReleaseClick},
+      {calculator::kOkButton, calculator::OnOkClick},
+      {calculator::kDialogOkButton, calculator::OnDialogOkClick},
+      {calculator::kDialogCancelButton, calculator::OnDialogCancelClick},
   };
   if (auto found = kButtons.find(name); found != kButtons.end()) {
     Reaction reaction = found->second;
@@ -340,13 +340,13 @@ void QtControls::Connect(const std::string& name, QWidget* widget) {
   } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
     connect(check, &QCheckBox::clicked, this,
             [this, name] { Run([&name](calculator::Window& w) { calculator::Click(w, name); }); });
-  } else if (name == "Picture3") {
+  } else if (name == calculator::kGraph) {
     static_cast<PictureBox*>(widget)->OnMouseMove = [this](float x, float y) {
-      Run([x, y](calculator::Window& w) { calculator::OnPicture3MouseMove(w, x, y); });
+      Run([x, y](calculator::Window& w) { calculator::OnGraphMouseMove(w, x, y); });
     };
-  } else if (name == "Form1.File1") {
+  } else if (name == calculator::kMaterialFileList) {
     connect(static_cast<QListWidget*>(widget), &QListWidget::itemSelectionChanged, this,
-            [this] { Run(calculator::OnForm1File1Click); });
+            [this] { Run(calculator::OnMaterialFileClick); });
   }
 }
 
@@ -369,9 +369,9 @@ bool QtControls::eventFilter(QObject* watched, QEvent* event) {
   }
   if (top == form2_) {
     // Key preview: the window sees the key before the focused control, which still gets it.
-    Run([code](calculator::Window& w) { calculator::OnForm2KeyDown(w, code); });
-  } else if (widget == Find("Form1.Text2")) {
-    Run([code](calculator::Window& w) { calculator::OnForm1Text2KeyDown(w, code); });
+    Run([code](calculator::Window& w) { calculator::OnMainWindowKeyDown(w, code); });
+  } else if (widget == Find(calculator::kFilterThicknessBox)) {
+    Run([code](calculator::Window& w) { calculator::OnThicknessKeyDown(w, code); });
   }
   // Enter on a focused button presses it.
   if (code == 13 && !ended_) {
@@ -531,7 +531,7 @@ void QtControls::LoadWindow(std::string_view window) {
   form1Centred_ = false;
   form1_->OnClose = [this] {
     // The close control discards the instance; the next opening builds a new one.
-    Run(calculator::OnForm1Unload);
+    Run(calculator::OnDialogUnload);
     DiscardDialog();
   };
 }

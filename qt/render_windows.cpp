@@ -17,8 +17,8 @@
 #include <QTemporaryDir>
 
 #include "calculator/main_window.h"
+#include "calculator/state.h"
 #include "calculator/window.h"
-#include "engine/shared_state.h"
 #include "qt/qt_controls.h"
 
 namespace {
@@ -31,11 +31,11 @@ bool Render(const editions::Edition& edition, const QString& outputDir) {
   const QString previous = QDir::currentPath();
   QDir::setCurrent(work.path());
 
-  auto state = std::make_unique<engine::SharedState>();
+  auto state = std::make_unique<calculator::CalculatorState>();
   fluenview::QtControls ui(edition);
   calculator::Window window{*state, ui, edition, calculator::SpectrumEngine()};
   ui.Attach(window);
-  calculator::OnForm2Load(window);
+  calculator::OnMainWindowLoad(window);
   ui.ShowMainWindow();
 
   auto click = [&ui](const char* name) { static_cast<QAbstractButton*>(ui.Find(name))->click(); };

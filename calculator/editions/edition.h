@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/exchange_file.h"
+#include "calculator/editions/texts.h"
 
 namespace editions {
 
@@ -88,7 +88,8 @@ struct WindowLayout {
 
 struct Edition {
   const char* Code;  // "en" or "ja"
-  engine::ExchangeHeaderLabels Header;
+  // The edition's file texts and failure wording (texts.h).
+  const EditionTexts* Texts = nullptr;
 
   // Design captions of both windows (Form2 and Form1), tooltips apart.
   std::vector<Caption> Captions;

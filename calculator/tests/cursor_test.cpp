@@ -25,10 +25,10 @@ TEST_F(CursorTest, MouseInsideTheFramePicksTheBinAtOrRightOfIt) {
       {3250.0f, 150, "75.0"}, {5499.0f, 300, "150.0"},
   };
   for (const Case& c : cases) {
-    OnPicture3MouseMove(window, c.X, 1000.0f);
+    OnGraphMouseMove(window, c.X, 1000.0f);
     EXPECT_EQ(state.CursorIndex, c.Bin) << c.X;
     EXPECT_EQ(ui.Text("Text6"), c.Energy) << c.X;
-    EXPECT_EQ(state.CursorActive, 1);
+    EXPECT_EQ(state.CursorActive, true);
     EXPECT_TRUE(ui.Visible("Line6"));
     EXPECT_TRUE(ui.Visible("Line7"));
     const float lineX = static_cast<float>(1000.0 + 15.0 * c.Bin);
@@ -37,7 +37,7 @@ TEST_F(CursorTest, MouseInsideTheFramePicksTheBinAtOrRightOfIt) {
 }
 
 TEST_F(CursorTest, ReadoutAtTheMaximumIsOneHundredPercentOnTheTopEdge) {
-  OnPicture3MouseMove(window, 3250.0f, 1500.0f);
+  OnGraphMouseMove(window, 3250.0f, 1500.0f);
   EXPECT_EQ(ui.Text("Text7"), "100.000");
   EXPECT_EQ(ui.LineEnds["Line7"], std::make_pair(Point{1000.0f, 100.0f}, Point{5500.0f, 100.0f}));
   // Bin 100 holds 8 * 0.5 = 4: half the maximum, half-way up the frame.
@@ -54,10 +54,10 @@ TEST_F(CursorTest, FrameEdgesCountAsOutside) {
                          {3000.0f, 2100.0f},
                          {500.0f, 2400.0f}};
   for (const Point& p : edges) {
-    OnPicture3MouseMove(window, 3000.0f, 1000.0f);
-    ASSERT_EQ(state.CursorActive, 1);
-    OnPicture3MouseMove(window, p.X, p.Y);
-    EXPECT_EQ(state.CursorActive, 0) << p.X << "," << p.Y;
+    OnGraphMouseMove(window, 3000.0f, 1000.0f);
+    ASSERT_EQ(state.CursorActive, true);
+    OnGraphMouseMove(window, p.X, p.Y);
+    EXPECT_EQ(state.CursorActive, false) << p.X << "," << p.Y;
     EXPECT_FALSE(ui.Visible("Line6"));
     EXPECT_FALSE(ui.Visible("Line7"));
     EXPECT_EQ(ui.Text("Text6"), "");
@@ -66,26 +66,26 @@ TEST_F(CursorTest, FrameEdgesCountAsOutside) {
 }
 
 TEST_F(CursorTest, ArrowKeysStepOneBinAndStopAtTheEnds) {
-  OnPicture3MouseMove(window, 5499.0f, 1000.0f);
-  OnForm2KeyDown(window, kKeyRight);
+  OnGraphMouseMove(window, 5499.0f, 1000.0f);
+  OnMainWindowKeyDown(window, kKeyRight);
   EXPECT_EQ(state.CursorIndex, 300);
   EXPECT_EQ(ui.Text("Text6"), "150.0");
-  OnForm2KeyDown(window, kKeyLeft);
+  OnMainWindowKeyDown(window, kKeyLeft);
   EXPECT_EQ(state.CursorIndex, 299);
   EXPECT_EQ(ui.Text("Text6"), "149.5");
 
-  OnPicture3MouseMove(window, 1001.0f, 1000.0f);
-  OnForm2KeyDown(window, kKeyLeft);
+  OnGraphMouseMove(window, 1001.0f, 1000.0f);
+  OnMainWindowKeyDown(window, kKeyLeft);
   EXPECT_EQ(state.CursorIndex, 1);
   EXPECT_EQ(ui.Text("Text6"), "0.5");
-  OnForm2KeyDown(window, kKeyRight);
+  OnMainWindowKeyDown(window, kKeyRight);
   EXPECT_EQ(ui.Text("Text6"), "1.0");
-  OnForm2KeyDown(window, 38);  // up arrow: nothing
+  OnMainWindowKeyDown(window, 38);  // up arrow: nothing
   EXPECT_EQ(state.CursorIndex, 2);
 
   // Outside the frame the keys do nothing.
-  OnPicture3MouseMove(window, 900.0f, 1000.0f);
-  OnForm2KeyDown(window, kKeyRight);
+  OnGraphMouseMove(window, 900.0f, 1000.0f);
+  OnMainWindowKeyDown(window, kKeyRight);
   EXPECT_EQ(state.CursorIndex, 2);
   EXPECT_EQ(ui.Text("Text6"), "");
 }
@@ -94,9 +94,9 @@ TEST(CursorBeforeCalculation, MouseAndKeysDoNothing) {
   Harness h;
   h.StartUp();
   h.ui.SetText("Text6", "unchanged");
-  OnPicture3MouseMove(h.window, 3000.0f, 1000.0f);
-  OnForm2KeyDown(h.window, kKeyRight);
-  EXPECT_EQ(h.state.CursorActive, 0);
+  OnGraphMouseMove(h.window, 3000.0f, 1000.0f);
+  OnMainWindowKeyDown(h.window, kKeyRight);
+  EXPECT_EQ(h.state.CursorActive, false);
   EXPECT_FALSE(h.ui.Visible("Line6"));
   EXPECT_EQ(h.ui.Text("Text6"), "unchanged");
 }

@@ -19,18 +19,18 @@ class DialogTest : public ScriptedWindowTest {
   // The user picks a file in the list.
   void Pick(const std::string& file) {
     ui.SelectedName = file;
-    OnForm1File1Click(window);
+    OnMaterialFileClick(window);
   }
   void Store(const std::string& file, const std::string& thickness) {
-    OnCommand4Click(window);
+    OnSettingClick(window);
     Pick(file);
     ui.SetText("Form1.Text2", thickness);
-    OnForm1Command1Click(window);
+    OnDialogOkClick(window);
   }
 };
 
 TEST_F(DialogTest, FirstOpeningCreatesTheInstanceAndListsMaterialFilesOnce) {
-  OnCommand4Click(window);
+  OnSettingClick(window);
   EXPECT_EQ(ui.Form1Loads, 1);
   EXPECT_EQ(ui.FileList, (std::vector<std::string>{"Al.ele", "Water.mix"}));
   EXPECT_EQ(ui.Caption("Form1.Label5"), "");
@@ -38,30 +38,30 @@ TEST_F(DialogTest, FirstOpeningCreatesTheInstanceAndListsMaterialFilesOnce) {
   EXPECT_TRUE(ui.Visible("Form1"));
   EXPECT_EQ(ui.Focus, "Form1.File1");
 
-  OnForm1Command2Click(window);
+  OnDialogCancelClick(window);
   EXPECT_FALSE(ui.Visible("Form1"));
   ui.Directory.push_back("Lead.mix");
-  OnCommand4Click(window);
+  OnSettingClick(window);
   EXPECT_EQ(ui.Form1Loads, 1);
   EXPECT_EQ(ui.FileList.size(), 2u);
 }
 
 TEST_F(DialogTest, PreviewShowsTheNameLineAndMovesToTheThickness) {
-  OnCommand4Click(window);
+  OnSettingClick(window);
   Pick("Water.mix");
   EXPECT_EQ(ui.Caption("Form1.Label5"), "Water (liquid)");
   EXPECT_EQ(ui.Focus, "Form1.Text2");
 }
 
 TEST_F(DialogTest, EnterMovesToOkOnlyWithAThickness) {
-  OnCommand4Click(window);
+  OnSettingClick(window);
   Pick("Al.ele");
-  OnForm1Text2KeyDown(window, kKeyEnter);
+  OnThicknessKeyDown(window, kKeyEnter);
   EXPECT_EQ(ui.Focus, "Form1.Text2");
   ui.SetText("Form1.Text2", "1");
-  OnForm1Text2KeyDown(window, 65);
+  OnThicknessKeyDown(window, 65);
   EXPECT_EQ(ui.Focus, "Form1.Text2");
-  OnForm1Text2KeyDown(window, kKeyEnter);
+  OnThicknessKeyDown(window, kKeyEnter);
   EXPECT_EQ(ui.Focus, "Form1.Command1");
 }
 
@@ -78,12 +78,12 @@ TEST_F(DialogTest, OkWarnsWithoutFileOrThicknessAndChangesNothing) {
   };
   for (const Case& c : cases) {
     ui.Warnings.clear();
-    OnCommand4Click(window);
+    OnSettingClick(window);
     ui.SelectedName = c.File;
     ui.SetText("Form1.Text2", c.Thickness);
-    OnForm1Command1Click(window);
+    OnDialogOkClick(window);
     EXPECT_EQ(ui.Warnings, std::vector<std::string>{c.Message});
-    EXPECT_EQ(state.FilterCount, 0);
+    EXPECT_EQ(state.Filters.Count(), 0);
     EXPECT_TRUE(ui.Visible("Form1"));
     EXPECT_TRUE(ui.Drawing("Picture1").empty());
   }
@@ -102,16 +102,16 @@ TEST_F(DialogTest, ThicknessIsReadAsTypedAndListedInMillimetres) {
       {"abc", 0.0, "0mm"},
   };
   for (const Case& c : cases) {
-    OnCommand5Click(window);
+    OnReleaseClick(window);
     Store("Al.ele", c.Typed);
-    EXPECT_EQ(state.FilterCount, 1) << c.Typed;
-    EXPECT_DOUBLE_EQ(state.FilterThickness[1], c.Centimetres) << c.Typed;
+    EXPECT_EQ(state.Filters.Count(), 1) << c.Typed;
+    EXPECT_DOUBLE_EQ(state.Filters.Slot(1).Thickness, c.Centimetres) << c.Typed;
     ASSERT_EQ(ui.Drawing("Picture1").size(), 4u);
     EXPECT_EQ(ui.Drawing("Picture1")[3], std::string("Text ") + c.Listed);
   }
-  OnCommand5Click(window);
+  OnReleaseClick(window);
   Store("Al.ele", "1e400");
-  EXPECT_EQ(state.FilterCount, 0);
+  EXPECT_EQ(state.Filters.Count(), 0);
   EXPECT_EQ(ui.Warnings.back(), " Input filter thickness ");
 }
 
@@ -120,48 +120,48 @@ TEST_F(DialogTest, ThreeFiltersFillTheSlotsListAndDisableSetting) {
   Store("Water.mix", "10");
   EXPECT_TRUE(ui.Enabled("Command4"));
   Store("Al.ele", "2.5");
-  EXPECT_EQ(state.FilterCount, 3);
+  EXPECT_EQ(state.Filters.Count(), 3);
   EXPECT_FALSE(ui.Enabled("Command4"));
   EXPECT_FALSE(ui.Visible("Form1"));
-  EXPECT_EQ(state.FilterName[1], "Aluminium");
-  EXPECT_EQ(state.FilterName[2], "Water (liquid)");
-  EXPECT_EQ(state.FilterName[3], "Aluminium");
-  EXPECT_EQ(state.FilterAttenuation[3][300], 2.7);
+  EXPECT_EQ(state.Filters.Slot(1).Name, "Aluminium");
+  EXPECT_EQ(state.Filters.Slot(2).Name, "Water (liquid)");
+  EXPECT_EQ(state.Filters.Slot(3).Name, "Aluminium");
+  EXPECT_EQ(state.Filters.Slot(3).Attenuation[300], 2.7);
   EXPECT_EQ(ui.Drawing("Picture1"),
             (std::vector<std::string>{"At 2,8", "Text Aluminium", "At 90,8", "Text 0.5mm",
                                       "At 2,28", "Text Water (liquid)", "At 90,28", "Text 10mm",
                                       "At 2,48", "Text Aluminium", "At 90,48", "Text 2.5mm"}));
 
-  OnCommand5Click(window);
+  OnReleaseClick(window);
   EXPECT_TRUE(ui.Enabled("Command4"));
   Store("Water.mix", "1");
-  EXPECT_EQ(state.FilterCount, 1);
+  EXPECT_EQ(state.Filters.Count(), 1);
   EXPECT_EQ(ui.Drawing("Picture1")[0], "At 2,8");
 }
 
 TEST_F(DialogTest, SelectionSurvivesCancelAndIsStoredAgainAfterReopening) {
-  OnCommand4Click(window);
+  OnSettingClick(window);
   Pick("Water.mix");
   ui.SetText("Form1.Text2", "3");
-  OnForm1Command2Click(window);
-  EXPECT_EQ(state.FilterCount, 0);
+  OnDialogCancelClick(window);
+  EXPECT_EQ(state.Filters.Count(), 0);
 
-  OnCommand4Click(window);
+  OnSettingClick(window);
   EXPECT_EQ(ui.Caption("Form1.Label5"), "");
   EXPECT_EQ(ui.Text("Form1.Text2"), "");
   EXPECT_EQ(ui.SelectedFile("Form1.File1"), "Water.mix");
   ui.SetText("Form1.Text2", "1");
-  OnForm1Command1Click(window);
-  EXPECT_EQ(state.FilterCount, 1);
-  EXPECT_EQ(state.FilterName[1], "Water (liquid)");
+  OnDialogOkClick(window);
+  EXPECT_EQ(state.Filters.Count(), 1);
+  EXPECT_EQ(state.Filters.Slot(1).Name, "Water (liquid)");
 }
 
 TEST_F(DialogTest, ClosingThroughTheWindowSystemDiscardsTheInstance) {
-  OnCommand4Click(window);
+  OnSettingClick(window);
   Pick("Al.ele");
-  OnForm1Unload(window);
+  OnDialogUnload(window);
   ui.Directory.push_back("Lead.mix");
-  OnCommand4Click(window);
+  OnSettingClick(window);
   EXPECT_EQ(ui.Form1Loads, 2);
   EXPECT_EQ(ui.FileList, (std::vector<std::string>{"Al.ele", "Water.mix", "Lead.mix"}));
   EXPECT_EQ(ui.SelectedFile("Form1.File1"), "");
@@ -172,27 +172,27 @@ TEST_F(DialogTest, RejectedMaterialFileNamesTheFileAndTakesNoSlot) {
   Store("Al.ele", "1");
   Store("Al.ele", "1");
   const std::vector<std::string> list = ui.Drawing("Picture1");
-  OnCommand4Click(window);
+  OnSettingClick(window);
   ui.SelectedName = "Broken.mix";
   ui.SetText("Form1.Text2", "1");
-  OnForm1Command1Click(window);
+  OnDialogOkClick(window);
   ASSERT_EQ(ui.Warnings.size(), 1u);
   EXPECT_NE(ui.Warnings[0].find("Broken.mix"), std::string::npos);
-  EXPECT_EQ(state.FilterCount, 2);
-  EXPECT_EQ(state.FilterName[3], "");
+  EXPECT_EQ(state.Filters.Count(), 2);
+  EXPECT_EQ(state.Filters.Slot(3).Name, "");
   EXPECT_TRUE(ui.Enabled("Command4"));
   EXPECT_TRUE(ui.Visible("Form1"));
   EXPECT_EQ(ui.Drawing("Picture1"), list);
 
   // The third slot is still free for a good file.
   Pick("Water.mix");
-  OnForm1Command1Click(window);
-  EXPECT_EQ(state.FilterCount, 3);
+  OnDialogOkClick(window);
+  EXPECT_EQ(state.Filters.Count(), 3);
   EXPECT_FALSE(ui.Enabled("Command4"));
 }
 
 TEST_F(DialogTest, UnreadablePreviewWarnsAndLeavesTheNameBoxEmpty) {
-  OnCommand4Click(window);
+  OnSettingClick(window);
   Pick("Gone.mix");
   ASSERT_EQ(ui.Warnings.size(), 1u);
   EXPECT_NE(ui.Warnings[0].find("Gone.mix"), std::string::npos);
@@ -202,9 +202,9 @@ TEST_F(DialogTest, UnreadablePreviewWarnsAndLeavesTheNameBoxEmpty) {
 TEST_F(DialogTest, JapaneseEditionWarnsInJapanese) {
   Window ja{state, ui, editions::Japanese(), procedures};
   OpenFilterDialog(ja);
-  OnForm1Command1Click(ja);
+  OnDialogOkClick(ja);
   ui.SelectedName = "Al.ele";
-  OnForm1Command1Click(ja);
+  OnDialogOkClick(ja);
   EXPECT_EQ(ui.Warnings, (std::vector<std::string>{"フィルター材質が未選択です。",
                                                    "フィルターの厚さを入力して下さい。"}));
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "calculator/control_names.h"
 #include "calculator/editions/edition.h"
 
 namespace editions {
@@ -61,6 +62,19 @@ TEST(EditionsTest, LayoutHoldsEveryCaptionedControlAndEveryTabStop) {
   }
 }
 
+// The window logic names controls by role; each role's design name must be laid out in both
+// editions, or the binding would have no widget for it.
+TEST(EditionsTest, EveryControlTheLogicNamesIsLaidOutInBothEditions) {
+  for (const Edition* edition : {&English(), &Japanese()}) {
+    for (std::string_view name : calculator::kNamedControls) {
+      const std::string control(name);
+      EXPECT_TRUE(LayoutOf(*edition, control) != nullptr ||
+                  WindowLayoutOf(*edition, control) != nullptr)
+          << edition->Code << " " << control;
+    }
+  }
+}
+
 TEST(EditionsTest, JapaneseLayoutIsTheEnglishOneWithItsChanges) {
   const ControlLayout* enCheck = LayoutOf(English(), "Check2");
   const ControlLayout* jaCheck = LayoutOf(Japanese(), "Check2");
@@ -76,6 +90,41 @@ TEST(EditionsTest, JapaneseLayoutIsTheEnglishOneWithItsChanges) {
   EXPECT_EQ(WindowLayoutOf(Japanese(), "Form2")->ClientHeight, 9855);
   EXPECT_EQ(WindowLayoutOf(Japanese(), "Form2")->TabOrder,
             WindowLayoutOf(English(), "Form2")->TabOrder);
+}
+
+}  // namespace
+}  // namespace editions
+
+namespace editions {
+namespace {
+
+TEST(EditionTextsTest, EveryFailureReasonIsWordedInBothEditions) {
+  for (const EditionTexts* texts : {&EnglishTexts(), &JapaneseTexts()}) {
+    for (int r = 0; r < engine::kFailureReasonCount; ++r) {
+      EXPECT_FALSE(texts->Failures.Reasons[static_cast<std::size_t>(r)].empty())
+          << texts->Code << " reason " << r;
+    }
+  }
+  EXPECT_EQ(&English().Texts->Header, &EnglishTexts().Header);
+  EXPECT_TRUE(JapaneseTexts().Header.ShiftJis);
+}
+
+// The details go in once, left to right: a typed text that looks like a placeholder stays as
+// typed, and a brace that opens no placeholder is kept.
+TEST(EditionTextsTest, FailureDetailsFillTheWordingOnce) {
+  const engine::Failure bad_value{.Reason = engine::FailureReason::MaterialValueNotANumber,
+                                  .File = "Bad.mix",
+                                  .Line = 5,
+                                  .Text = "{file}",
+                                  .Row = 2,
+                                  .Column = 1};
+  EXPECT_EQ(DescribeFailure(EnglishTexts().Failures, bad_value),
+            "Bad.mix, line 5: the coherent coefficient of energy row 2 '{file}' is not a number");
+  FailureWording odd;
+  odd.Reasons[0] = "{nothing} {file} {";
+  EXPECT_EQ(DescribeFailure(
+                odd, {.Reason = engine::FailureReason::FileCannotBeOpened, .File = "Mus-KV.dat"}),
+            "{nothing} Mus-KV.dat {");
 }
 
 }  // namespace

@@ -37,14 +37,18 @@ TEST_F(GraphTest, EmptyGraphDrawsGridTicksTitlesAndFrame) {
   EXPECT_EQ(ui.Drawing("Picture3").size(), 2u + 14u + 9u + 12u + 4u + 1u);
 }
 
-TEST_F(GraphTest, EmptyGraphResetsTheOptionalFilters) {
-  state.DisplayQuantity = 1;
-  state.FilterCount = 3;
-  state.FilterAttenuation[2][150] = 4.0;
+// The empty graph of Clear, Reset (and of the start-up) comes without optional filters.
+TEST_F(GraphTest, EmptyGraphStartsWithoutOptionalFilters) {
+  state.Quantity = engine::DisplayQuantity::PhotonNumber;
+  engine::OptionalFilter filter{"Tin", 0.1, {}};
+  filter.Attenuation[150] = 4.0;
+  for (int k = 1; k <= 3; ++k) {
+    state.Filters.Add(filter);
+  }
   ui.SetEnabled("Command4", false);
-  DrawEmptyGraph(window);
-  EXPECT_EQ(state.FilterCount, 0);
-  EXPECT_EQ(state.FilterAttenuation[2][150], 0.0);
+  OnClearResetClick(window);
+  EXPECT_EQ(state.Filters.Count(), 0);
+  EXPECT_EQ(state.Filters.Slot(2).Attenuation[150], 0.0);
   EXPECT_TRUE(ui.Enabled("Command4"));
 }
 
@@ -52,7 +56,7 @@ TEST_F(GraphTest, ClearAfterExposureRedrawsTheEmptyGraphWithTheExposureTitle) {
   StartUp();
   UserSelect("Option11");
   Calculate(Tent(5.0));
-  OnCommand3Click(window);
+  OnClearResetClick(window);
   EXPECT_EQ(ui.Drawing("Picture3"), EmptyGraph({"At 230,700", "Text Exposure"}));
 }
 
@@ -69,18 +73,18 @@ TEST_F(GraphTest, QuantityLabelErasesOnlyTheOldTitle) {
   };
   for (const Case& c : cases) {
     ui.ClearPicture("Picture3");
-    ShowQuantityLabel(window, c.Quantity);
+    ShowQuantityLabel(window, static_cast<engine::DisplayQuantity>(c.Quantity));
     std::vector<std::string> expected = {"Fill 0,690 980,1100 #FFFFFF"};
     expected.insert(expected.end(), c.Title.begin(), c.Title.end());
     EXPECT_EQ(ui.Drawing("Picture3"), expected) << c.Quantity;
     EXPECT_EQ(ui.Caption("Label25"), c.Caption);
-    EXPECT_EQ(state.DisplayQuantity, c.Quantity);
+    EXPECT_EQ(state.Quantity, static_cast<engine::DisplayQuantity>(c.Quantity));
   }
 }
 
 TEST_F(GraphTest, JapaneseEditionRelabelsTheReadoutCaption) {
   Window ja{state, ui, editions::Japanese(), procedures};
-  ShowQuantityLabel(ja, 2);
+  ShowQuantityLabel(ja, engine::DisplayQuantity::Exposure);
   EXPECT_EQ(ui.Caption("Label25"), "相対照射線量");
 }
 
@@ -141,7 +145,7 @@ TEST_F(GraphTest, ReferenceScaleCarriesAcrossTwoCalculations) {
   StartUp();
   UserCheck("Check1", true);
   Calculate(Tent(10.0));
-  EXPECT_EQ(state.ReferenceState, 2);
+  EXPECT_EQ(state.Reference, ReferenceState::Captured);
   EXPECT_EQ(state.ReferenceMaximum, 10.0);
   EXPECT_FALSE(ui.Checked("Check1"));
   EXPECT_FALSE(ui.Enabled("Check1"));
@@ -165,15 +169,15 @@ TEST_F(GraphTest, SpectrumWithoutPhotonsDrawsNothingAndKeepsTheReferencePending)
   Calculate(engine::GridArray{});
   EXPECT_EQ(ui.Drawing("Picture3").size(), before);
   EXPECT_EQ(state.PlotMaximum, 0.0);
-  EXPECT_EQ(state.ReferenceState, 1);
-  OnPicture3MouseMove(window, 2000.0f, 1000.0f);
-  EXPECT_EQ(state.CursorActive, 0);
+  EXPECT_EQ(state.Reference, ReferenceState::Requested);
+  OnGraphMouseMove(window, 2000.0f, 1000.0f);
+  EXPECT_EQ(state.CursorActive, false);
   EXPECT_FALSE(ui.Visible("Line6"));
   EXPECT_EQ(ui.Text("Text7"), "");
 
   // The next spectrum with photons becomes the reference.
   Calculate(Tent(4.0));
-  EXPECT_EQ(state.ReferenceState, 2);
+  EXPECT_EQ(state.Reference, ReferenceState::Captured);
   EXPECT_EQ(state.ReferenceMaximum, 4.0);
 }
 

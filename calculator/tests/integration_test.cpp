@@ -82,12 +82,12 @@ class RealEngineTest : public ::testing::Test {
     Click(window, option);
   }
   void StoreFilter(const std::string& file, const std::string& thickness) {
-    OnCommand4Click(window);
+    OnSettingClick(window);
     ui.SelectedName = file;
-    OnForm1File1Click(window);
+    OnMaterialFileClick(window);
     ui.SetText("Form1.Text2", thickness);
-    OnForm1Text2KeyDown(window, kKeyEnter);
-    OnForm1Command1Click(window);
+    OnThicknessKeyDown(window, kKeyEnter);
+    OnDialogOkClick(window);
   }
   int SpectrumSteps() const {
     int steps = 0;
@@ -97,7 +97,7 @@ class RealEngineTest : public ::testing::Test {
     return steps;
   }
 
-  engine::SharedState state;
+  calculator::CalculatorState state;
   FakeControls ui;
   Window window{state, ui, editions::English(), SpectrumEngine()};
   std::filesystem::path dir_;
@@ -105,14 +105,20 @@ class RealEngineTest : public ::testing::Test {
 };
 
 TEST_F(RealEngineTest, CalculateMatchFiltersCursorAndClear) {
-  OnForm2Load(window);
+  OnMainWindowLoad(window);
   ASSERT_TRUE(ui.Warnings.empty());
   EXPECT_EQ(ui.FileList, std::vector<std::string>{});
 
-  // Conditions: 80 kV, three-phase 12-peak.
+  // Conditions: 80 kV, three-phase 12-peak. The pending-events pass comes after B_FLUEN.dat is
+  // written and before the spectrum is drawn.
   ui.SetText("Text1", "80");
   UserSelect("Option8");
-  OnCommand1Click(window);
+  std::vector<int> steps_at_passes;
+  ui.OnPendingEvents = [&] {
+    EXPECT_TRUE(std::filesystem::exists("B_FLUEN.dat"));
+    steps_at_passes.push_back(SpectrumSteps());
+  };
+  OnCalculateClick(window);
   ASSERT_TRUE(ui.Warnings.empty()) << ui.Warnings[0];
   std::vector<std::string> file = Lines("B_FLUEN.dat");
   ASSERT_EQ(file.size(), 310u);
@@ -127,18 +133,22 @@ TEST_F(RealEngineTest, CalculateMatchFiltersCursorAndClear) {
   EXPECT_TRUE(ui.Enabled("Command7"));
   EXPECT_TRUE(ui.Enabled("Check2"));
   EXPECT_EQ(ui.PendingEventPasses, 1);
+  EXPECT_EQ(steps_at_passes, std::vector<int>{0});
 
-  // Matching to a harder beam: the inherent filtration grows.
+  // Matching to a harder beam: the inherent filtration grows. Two passes (after the search,
+  // in the final calculation), both before the spectrum is drawn.
   UserCheck("Check2", true);
   char measured[16];
   std::snprintf(measured, sizeof measured, "%.3f", hvl + 0.5);
   ui.SetText("Text13", measured);
-  OnCommand1Click(window);
+  OnCalculateClick(window);
   ASSERT_TRUE(ui.Warnings.empty()) << ui.Warnings[0];
   EXPECT_GT(engine::TextToNumber(ui.Text("Text2")), 2.5);
   EXPECT_NEAR(engine::TextToNumber(ui.Text("Text9")), hvl + 0.5, 0.01);
   EXPECT_EQ(Lines("B_FLUEN.dat")[3], " Inherent filtration = " + ui.Text("Text2") + " mmAl");
   EXPECT_EQ(SpectrumSteps(), 1200);  // the matching run draws only its final spectrum
+  EXPECT_EQ(steps_at_passes, (std::vector<int>{0, 600, 600}));
+  ui.OnPendingEvents = nullptr;
 
   // Three optional filters; the third turns "Setting" off.
   StoreFilter("Tin.mix", "0.5");
@@ -146,54 +156,54 @@ TEST_F(RealEngineTest, CalculateMatchFiltersCursorAndClear) {
   EXPECT_EQ(ui.Caption("Form1.Label5"), "Tin");
   StoreFilter("Tin.mix", "0.1");
   StoreFilter("Tin.mix", "2.5mm");
-  EXPECT_EQ(state.FilterCount, 3);
+  EXPECT_EQ(state.Filters.Count(), 3);
   EXPECT_FALSE(ui.Enabled("Command4"));
-  EXPECT_GT(state.FilterAttenuation[3][100], 0.0);
+  EXPECT_GT(state.Filters.Slot(3).Attenuation[100], 0.0);
   EXPECT_EQ(ui.Drawing("Picture1").back(), "Text 2.5mm");
 
   UserCheck("Check2", false);
-  OnCommand1Click(window);
+  OnCalculateClick(window);
   file = Lines("B_FLUEN.dat");
   EXPECT_EQ(file[6], " Optional filter (1) = Tin : 0.5 mm");
   EXPECT_EQ(file[8], " Optional filter (3) = Tin : 2.5 mm");
 
   // The cursor at x = 2000 lies on bin 67 (33.5 keV).
-  OnPicture3MouseMove(window, 2000.0f, 1000.0f);
+  OnGraphMouseMove(window, 2000.0f, 1000.0f);
   EXPECT_EQ(ui.Text("Text6"), "33.5");
   EXPECT_FALSE(ui.Text("Text7").empty());
-  OnForm2KeyDown(window, kKeyRight);
+  OnMainWindowKeyDown(window, kKeyRight);
   EXPECT_EQ(ui.Text("Text6"), "34.0");
 
-  OnCommand3Click(window);
+  OnClearResetClick(window);
   EXPECT_EQ(state.PlotMaximum, 0.0);
-  EXPECT_EQ(state.FilterCount, 0);
+  EXPECT_EQ(state.Filters.Count(), 0);
   EXPECT_TRUE(ui.Enabled("Command4"));
   EXPECT_EQ(SpectrumSteps(), 0);
   EXPECT_TRUE(ui.Warnings.empty());
 }
 
 TEST_F(RealEngineTest, NoPhotonsThroughTheFiltrationDrawsNothingAndLeavesTheCursorOff) {
-  OnForm2Load(window);
-  OnCommand1Click(window);
+  OnMainWindowLoad(window);
+  OnCalculateClick(window);
   ASSERT_EQ(SpectrumSteps(), 600);
   ui.SetText("Text4", "100000");  // 100 m of copper
-  OnCommand1Click(window);
+  OnCalculateClick(window);
   ASSERT_EQ(ui.Warnings.size(), 1u);
   EXPECT_EQ(SpectrumSteps(), 600);
   EXPECT_EQ(state.PlotMaximum, 0.0);
   EXPECT_EQ(ui.Text("Text9"), "");
   EXPECT_EQ(ui.Text("Text8"), "");
-  OnPicture3MouseMove(window, 2000.0f, 1000.0f);
-  EXPECT_EQ(state.CursorActive, 0);
+  OnGraphMouseMove(window, 2000.0f, 1000.0f);
+  EXPECT_EQ(state.CursorActive, false);
   EXPECT_FALSE(ui.Visible("Line6"));
 }
 
 TEST_F(RealEngineTest, UnreachableMeasuredHvlWarnsAndKeepsTheFiltration) {
-  OnForm2Load(window);
-  OnCommand1Click(window);
+  OnMainWindowLoad(window);
+  OnCalculateClick(window);
   UserCheck("Check2", true);
   ui.SetText("Text13", "500");
-  OnCommand1Click(window);
+  OnCalculateClick(window);
   ASSERT_EQ(ui.Warnings.size(), 1u);
   EXPECT_NE(ui.Warnings[0].find("500"), std::string::npos);
   EXPECT_EQ(ui.Text("Text2"), "2.5");
@@ -203,36 +213,36 @@ TEST_F(RealEngineTest, UnreachableMeasuredHvlWarnsAndKeepsTheFiltration) {
 }
 
 TEST_F(RealEngineTest, BrokenMaterialFileIsNamedAndTakesNoSlot) {
-  OnForm2Load(window);
+  OnMainWindowLoad(window);
   StoreFilter("Tin.mix", "1");
   StoreFilter("Tin.mix", "1");
   StoreFilter("Broken.ele", "1");
   ASSERT_EQ(ui.Warnings.size(), 1u);
   EXPECT_NE(ui.Warnings[0].find("Broken.ele"), std::string::npos);
-  EXPECT_EQ(state.FilterCount, 2);
+  EXPECT_EQ(state.Filters.Count(), 2);
   EXPECT_TRUE(ui.Enabled("Command4"));
   EXPECT_TRUE(ui.Visible("Form1"));
 }
 
 TEST_F(RealEngineTest, ActionsInTheEnginesEventPassDoNotRunInsideIt) {
-  OnForm2Load(window);
+  OnMainWindowLoad(window);
   StoreFilter("Tin.mix", "1");
   ui.OnPendingEvents = [&] {
-    OnCommand1Click(window);
-    OnCommand3Click(window);
-    OnCommand5Click(window);
-    OnCommand4Click(window);
+    OnCalculateClick(window);
+    OnClearResetClick(window);
+    OnReleaseClick(window);
+    OnSettingClick(window);
   };
-  OnCommand1Click(window);
+  OnCalculateClick(window);
   EXPECT_EQ(ui.PendingEventPasses, 1);
-  EXPECT_EQ(state.FilterCount, 1);
+  EXPECT_EQ(state.Filters.Count(), 1);
   EXPECT_EQ(SpectrumSteps(), 600);
   EXPECT_EQ(Lines("B_FLUEN.dat")[6], " Optional filter (1) = Tin : 1 mm");
 }
 
 TEST_F(RealEngineTest, MissingAttenuationTableEndsTheProgram) {
   std::filesystem::remove("Mus-KV.dat");
-  OnForm2Load(window);
+  OnMainWindowLoad(window);
   ASSERT_EQ(ui.Warnings.size(), 1u);
   EXPECT_NE(ui.Warnings[0].find("Mus-KV.dat"), std::string::npos);
   EXPECT_TRUE(ui.Ended);

@@ -23,12 +23,12 @@ TEST_F(MainWindowTest, StartUpSetsTheConditionsAndRunsNoReaction) {
   EXPECT_TRUE(ui.Selected("Option7"));
   EXPECT_TRUE(ui.Selected("Option10"));
   EXPECT_TRUE(ui.Selected("Option13"));
-  EXPECT_EQ(state.DisplayQuantity, 1);
-  EXPECT_EQ(state.RectificationCode, 1);
+  EXPECT_EQ(state.Quantity, engine::DisplayQuantity::PhotonNumber);
+  EXPECT_EQ(state.Rectification, engine::Rectification::ConstantPotential);
   EXPECT_EQ(state.PlotMaximum, 0.0);
-  EXPECT_EQ(state.FilterCount, 0);
-  EXPECT_EQ(state.MatchingMode, 0);
-  EXPECT_EQ(state.ReferenceState, 0);
+  EXPECT_EQ(state.Filters.Count(), 0);
+  EXPECT_EQ(state.MatchingMode, false);
+  EXPECT_EQ(state.Reference, ReferenceState::None);
   // Option10 and Check2 already had these states: no relabelling, no matching-off reaction.
   EXPECT_EQ(std::count(ui.Drawing("Picture3").begin(), ui.Drawing("Picture3").end(),
                        "Fill 0,690 980,1100 #FFFFFF"),
@@ -68,14 +68,14 @@ TEST_F(MainWindowTest, EnabledStatesFollowTheTable) {
        [](Harness& t) {
          t.Calculate(Tent(1.0));
          t.UserCheck("Check2", true);
-         OnCommand3Click(t.window);
+         OnClearResetClick(t.window);
        },
        false, false, false, true, true, true},
       {"reference, calculate, clear",
        [](Harness& t) {
          t.UserCheck("Check1", true);
          t.Calculate(Tent(1.0));
-         OnCommand3Click(t.window);
+         OnClearResetClick(t.window);
        },
        false, false, false, true, true, true},
   };
@@ -118,15 +118,15 @@ TEST_F(MainWindowTest, CalculateTwiceKeepsBothSpectraInTheirColours) {
 TEST_F(MainWindowTest, CalculateHidesTheCursor) {
   StartUp();
   Calculate(Tent(1.0));
-  OnPicture3MouseMove(window, 2500.0f, 1000.0f);
-  ASSERT_EQ(state.CursorActive, 1);
+  OnGraphMouseMove(window, 2500.0f, 1000.0f);
+  ASSERT_EQ(state.CursorActive, true);
   Calculate(Tent(1.0));
-  EXPECT_EQ(state.CursorActive, 0);
+  EXPECT_EQ(state.CursorActive, false);
   EXPECT_FALSE(ui.Visible("Line6"));
   EXPECT_FALSE(ui.Visible("Line7"));
   EXPECT_EQ(ui.Text("Text6"), "");
   EXPECT_EQ(ui.Text("Text7"), "");
-  OnForm2KeyDown(window, kKeyRight);
+  OnMainWindowKeyDown(window, kKeyRight);
   EXPECT_EQ(ui.Text("Text6"), "");
 }
 
@@ -145,7 +145,7 @@ TEST_F(MainWindowTest, MatchingWithoutMeasuredHvlWarnsAfterStepsOneAndTwo) {
   EXPECT_EQ(scripted.AluminumMatches + scripted.CopperMatches, 0);
   // What steps 1 and 2 did stays: an empty Spectrum and a pending reference request.
   EXPECT_EQ(state.Spectrum[100], 0.0);
-  EXPECT_EQ(state.ReferenceState, 1);
+  EXPECT_EQ(state.Reference, ReferenceState::Requested);
   EXPECT_FALSE(ui.Checked("Check1"));
   EXPECT_FALSE(ui.Enabled("Check1"));
   // Nothing after the warning ran: graph, outputs and focus as they were.
@@ -178,15 +178,15 @@ TEST_F(MainWindowTest, MatchingModeFollowsCheck2) {
   StartUp();
   Calculate(Tent(1.0));
   UserCheck("Check2", true);
-  EXPECT_EQ(state.MatchingMode, 1);
+  EXPECT_EQ(state.MatchingMode, true);
   EXPECT_EQ(ui.BackColor("Text2"), (Rgb{255, 255, 192}));
   EXPECT_EQ(ui.Focus, "Text13");
   ui.SetText("Text13", "3.1");
 
-  OnCommand3Click(window);
+  OnClearResetClick(window);
   EXPECT_FALSE(ui.Checked("Check2"));
   EXPECT_FALSE(ui.Enabled("Check2"));
-  EXPECT_EQ(state.MatchingMode, 0);
+  EXPECT_EQ(state.MatchingMode, false);
   EXPECT_EQ(ui.BackColor("Text2"), kWhite);
   EXPECT_EQ(ui.Text("Text13"), "");
 }
@@ -195,48 +195,47 @@ TEST_F(MainWindowTest, ClearResetsGraphOutputsAndFiltersButKeepsTheInputs) {
   StartUp();
   ui.SetText("Text1", "80");
   ui.Select("Option9");
-  state.FilterCount = 2;
-  state.FilterName[1] = "Lead";
-  state.FilterThickness[1] = 0.05;
-  state.FilterAttenuation[1][10] = 3.0;
+  engine::OptionalFilter lead{"Lead", 0.05, {}};
+  lead.Attenuation[10] = 3.0;
+  state.Filters.Add(lead);
+  state.Filters.Add({});
   ui.DrawText("Picture1", "Lead");
   UserCheck("Check1", true);
   Calculate(Tent(1.0));
 
-  OnCommand3Click(window);
+  OnClearResetClick(window);
   EXPECT_EQ(state.PlotMaximum, 0.0);
-  EXPECT_EQ(state.ReferenceState, 0);
-  EXPECT_EQ(state.CursorActive, 0);
-  EXPECT_EQ(state.FilterCount, 0);
-  EXPECT_EQ(state.FilterName[1], "");
-  EXPECT_EQ(state.FilterThickness[1], 0.0);
-  EXPECT_EQ(state.FilterAttenuation[1][10], 0.0);
+  EXPECT_EQ(state.Reference, ReferenceState::None);
+  EXPECT_EQ(state.CursorActive, false);
+  EXPECT_EQ(state.Filters.Count(), 0);
+  EXPECT_EQ(state.Filters.Slot(1).Name, "");
+  EXPECT_EQ(state.Filters.Slot(1).Thickness, 0.0);
+  EXPECT_EQ(state.Filters.Slot(1).Attenuation[10], 0.0);
   EXPECT_TRUE(ui.Drawing("Picture1").empty());
   for (const char* box : {"Text6", "Text7", "Text8", "Text9", "Text13"}) {
     EXPECT_EQ(ui.Text(box), "") << box;
   }
   EXPECT_EQ(ui.Text("Text1"), "80");
   EXPECT_TRUE(ui.Selected("Option9"));
-  OnPicture3MouseMove(window, 2000.0f, 1000.0f);
+  OnGraphMouseMove(window, 2000.0f, 1000.0f);
   EXPECT_FALSE(ui.Visible("Line6"));
 }
 
 TEST_F(MainWindowTest, ReleaseEmptiesTheFilterSetAndEnablesSetting) {
   StartUp();
-  state.FilterCount = 3;
+  engine::OptionalFilter copper{"Copper", 0.1, {}};
+  copper.Attenuation[300] = 1.5;
   for (int k = 1; k <= 3; ++k) {
-    state.FilterName[k] = "Copper";
-    state.FilterThickness[k] = 0.1;
-    state.FilterAttenuation[k][300] = 1.5;
+    state.Filters.Add(copper);
   }
   ui.SetEnabled("Command4", false);
   ui.DrawText("Picture1", "Copper");
-  OnCommand5Click(window);
-  EXPECT_EQ(state.FilterCount, 0);
+  OnReleaseClick(window);
+  EXPECT_EQ(state.Filters.Count(), 0);
   for (int k = 1; k <= 3; ++k) {
-    EXPECT_EQ(state.FilterName[k], "");
-    EXPECT_EQ(state.FilterThickness[k], 0.0);
-    EXPECT_EQ(state.FilterAttenuation[k][300], 0.0);
+    EXPECT_EQ(state.Filters.Slot(k).Name, "");
+    EXPECT_EQ(state.Filters.Slot(k).Thickness, 0.0);
+    EXPECT_EQ(state.Filters.Slot(k).Attenuation[300], 0.0);
   }
   EXPECT_TRUE(ui.Drawing("Picture1").empty());
   EXPECT_TRUE(ui.Enabled("Command4"));
@@ -244,39 +243,42 @@ TEST_F(MainWindowTest, ReleaseEmptiesTheFilterSetAndEnablesSetting) {
 
 TEST_F(MainWindowTest, OptionsSetTheirCodesOnlyWhenTheyBecomeSelected) {
   StartUp();
+  using engine::Rectification;
   const struct {
     const char* Option;
-    int Rectification;
-  } rectification[] = {{"Option8", 2}, {"Option9", 3}, {"Option7", 1}};
+    Rectification Method;
+  } rectification[] = {{"Option8", Rectification::ThreePhase12Peak},
+                       {"Option9", Rectification::SinglePhaseFullWave},
+                       {"Option7", Rectification::ConstantPotential}};
   for (const auto& c : rectification) {
     UserSelect(c.Option);
-    EXPECT_EQ(state.RectificationCode, c.Rectification) << c.Option;
+    EXPECT_EQ(state.Rectification, c.Method) << c.Option;
   }
   // Selecting the option that is already selected raises nothing.
-  state.RectificationCode = 3;
+  state.Rectification = Rectification::SinglePhaseFullWave;
   SelectOption(window, "Option7");
-  EXPECT_EQ(state.RectificationCode, 3);
+  EXPECT_EQ(state.Rectification, Rectification::SinglePhaseFullWave);
   SelectOption(window, "Option12");
-  EXPECT_EQ(state.DisplayQuantity, 3);
+  EXPECT_EQ(state.Quantity, engine::DisplayQuantity::Energy);
   EXPECT_EQ(ui.Caption("Label25"), "Relative energy");
 }
 
 TEST_F(MainWindowTest, CheckBoxReactsToEveryChangeOfState) {
   StartUp();
   SetCheck(window, "Check2", true);
-  EXPECT_EQ(state.MatchingMode, 1);
+  EXPECT_EQ(state.MatchingMode, true);
   ui.SetText("Text13", "2");
   SetCheck(window, "Check2", true);  // no change: no reaction, focus request not repeated
   ui.Focus.clear();
   SetCheck(window, "Check2", true);
   EXPECT_TRUE(ui.Focus.empty());
   SetCheck(window, "Check2", false);
-  EXPECT_EQ(state.MatchingMode, 0);
+  EXPECT_EQ(state.MatchingMode, false);
   EXPECT_EQ(ui.Text("Text13"), "");
 }
 
 TEST_F(MainWindowTest, OkAndTheCloseControlEndTheProgram) {
-  for (auto handler : {OnCommand7Click, OnForm2Close}) {
+  for (auto handler : {OnOkClick, OnMainWindowClose}) {
     Harness t;
     t.StartUp();
     OpenFilterDialog(t.window);
@@ -287,8 +289,7 @@ TEST_F(MainWindowTest, OkAndTheCloseControlEndTheProgram) {
 
 TEST_F(MainWindowTest, ActionsDuringACalculationAreHeldBack) {
   StartUp();
-  state.FilterCount = 1;
-  state.FilterName[1] = "Lead";
+  state.Filters.Add({"Lead", 0.0, {}});
   scripted.Materials["Tin.mix"] = Material("Tin");
   ui.Directory = {"Tin.mix"};
   OpenFilterDialog(window);
@@ -297,27 +298,27 @@ TEST_F(MainWindowTest, ActionsDuringACalculationAreHeldBack) {
   int passes = 0;
   ui.OnPendingEvents = [&] {
     ++passes;
-    OnCommand1Click(window);       // Calculate
-    OnCommand3Click(window);       // Clear, Reset
-    OnCommand5Click(window);       // Release
-    OnCommand4Click(window);       // Setting
-    OnForm1Command1Click(window);  // the dialog's OK
-    OnPicture3MouseMove(window, 2000.0f, 1000.0f);
+    OnCalculateClick(window);   // Calculate
+    OnClearResetClick(window);  // Clear, Reset
+    OnReleaseClick(window);     // Release
+    OnSettingClick(window);     // Setting
+    OnDialogOkClick(window);    // the dialog's OK
+    OnGraphMouseMove(window, 2000.0f, 1000.0f);
   };
   Calculate(Tent(1.0));
   EXPECT_EQ(passes, 1);
   EXPECT_EQ(scripted.Calculations, 1);
-  EXPECT_EQ(state.FilterCount, 1);
-  EXPECT_EQ(state.FilterName[1], "Lead");
+  EXPECT_EQ(state.Filters.Count(), 1);
+  EXPECT_EQ(state.Filters.Slot(1).Name, "Lead");
   EXPECT_TRUE(ui.Visible("Form1"));
   EXPECT_EQ(state.PlotMaximum, 1.0);
-  EXPECT_EQ(state.CursorActive, 0);
+  EXPECT_EQ(state.CursorActive, false);
   EXPECT_TRUE(ui.Enabled("Command7"));
 
   // Afterwards the window answers again.
   ui.OnPendingEvents = nullptr;
-  OnCommand5Click(window);
-  EXPECT_EQ(state.FilterCount, 0);
+  OnReleaseClick(window);
+  EXPECT_EQ(state.Filters.Count(), 0);
 }
 
 TEST_F(MainWindowTest, FailureBeforeTheGraphLeavesNothingToReadOut) {
@@ -339,22 +340,9 @@ TEST_F(MainWindowTest, FailureBeforeTheGraphLeavesNothingToReadOut) {
   EXPECT_EQ(ui.Text("Text9"), "");
   EXPECT_EQ(ui.Text("Text8"), "");
   EXPECT_EQ(state.PlotMaximum, 0.0);
-  OnPicture3MouseMove(window, 2000.0f, 1000.0f);
-  EXPECT_EQ(state.CursorActive, 0);
+  OnGraphMouseMove(window, 2000.0f, 1000.0f);
+  EXPECT_EQ(state.CursorActive, false);
   EXPECT_TRUE(ui.Enabled("Command7"));
-}
-
-TEST_F(MainWindowTest, HvlFailureAfterTheGraphKeepsTheSpectrumReadable) {
-  StartUp();
-  Calculate(Tent(1.0));
-  scripted.CalculationFailure = ScriptedEngine::Failure::AfterPlot;
-  Calculate(Tent(2.0));
-  ASSERT_EQ(ui.Warnings.size(), 1u);
-  EXPECT_EQ(ui.Text("Text9"), "");
-  EXPECT_EQ(ui.Text("Text8"), "");
-  EXPECT_EQ(state.PlotMaximum, 2.0);
-  OnPicture3MouseMove(window, 2500.0f, 1000.0f);
-  EXPECT_EQ(ui.Text("Text7"), "100.000");
 }
 
 }  // namespace

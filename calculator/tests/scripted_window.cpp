@@ -7,75 +7,69 @@ namespace calculator::testing {
 
 EngineProcedures ScriptedEngine::Procedures() {
   EngineProcedures p;
-  p.LoadAttenuationTable = [this](engine::SharedState&, std::string& error) {
+  p.LoadAttenuationTable = [this]() -> engine::Outcome<engine::Coefficients> {
     if (!LoadSucceeds) {
-      error = "Mus-KV.dat: cannot open the file";
+      return engine::Failure{.Reason = engine::FailureReason::FileCannotBeOpened,
+                             .File = "Mus-KV.dat"};
     }
-    return LoadSucceeds;
+    return engine::Coefficients{};
   };
-  p.CalculateSpectrum = [this](engine::SharedState& state, engine::WindowPort& port) {
+  p.CalculateSpectrum =
+      [this](const engine::IrradiationConditions&, const engine::FilterSet&,
+             const engine::Coefficients&,
+             engine::DisplayQuantity quantity) -> engine::Outcome<engine::SpectrumResult> {
     ++Calculations;
-    state.PlotMaximum = 0.0;
+    engine::SpectrumResult result;
+    result.Quantity = quantity;
     for (int i = 1; i <= engine::kBinCount; ++i) {
-      state.Spectrum[i] = NextSpectrum[i];
-      state.PlotMaximum = std::max(state.PlotMaximum, NextSpectrum[i]);
+      result.Display[i] = NextSpectrum[i];
+      result.DisplayMaximum = std::max(result.DisplayMaximum, NextSpectrum[i]);
     }
-    port.ProcessPendingEvents();
-    if (CalculationFailure == Failure::BeforePlot) {
-      port.ReportFailure("B_FLUEN.dat: cannot write the file");
-      return false;
-    }
-    port.PlotSpectrum(state);
-    if (CalculationFailure == Failure::AfterPlot) {
-      port.ReportFailure("the half-value layer lies beyond the search range");
-      return false;
-    }
-    port.SetText("Text9", "2.345");
-    port.SetText("Text8", "0.123");
-    return true;
+    result.HvlAluminumMm = 2.345;
+    result.HvlCopperMm = 0.123;
+    return result;
   };
-  auto match = [this, calculate = p.CalculateSpectrum](engine::SharedState& state,
-                                                       engine::WindowPort& port) {
+  p.MatchInherentFiltration =
+      [this](const engine::IrradiationConditions&, const engine::FilterSet&,
+             const engine::Coefficients&, engine::Absorber absorber,
+             const std::string& measured) -> engine::Outcome<engine::MatchedFiltration> {
+    ++(absorber == engine::Absorber::Aluminum ? AluminumMatches : CopperMatches);
     if (!MatchReaches) {
-      port.ReportFailure("the measured HVL " + port.Text("Text13") + " cannot be reached");
-      return false;
+      return engine::Failure{.Reason = engine::FailureReason::AluminumHvlUnreachable,
+                             .Text = measured};
     }
-    port.SetText("Text2", "1.234");
-    port.ProcessPendingEvents();
-    return calculate(state, port);
+    return engine::MatchedFiltration{1.234};
   };
-  p.MatchHvlAluminum = [this, match](engine::SharedState& state, engine::WindowPort& port) {
-    ++AluminumMatches;
-    return match(state, port);
+  p.WriteExchangeFile = [this](const engine::ExchangeHeader&, bool,
+                               const engine::SpectrumResult&) -> std::optional<engine::Failure> {
+    if (CalculationFailure == Failure::BeforePlot) {
+      return engine::Failure{.Reason = engine::FailureReason::FileNotReplaced,
+                             .File = "B_FLUEN.dat",
+                             .Detail = "B_FLUEN.dat: cannot write the file"};
+    }
+    return std::nullopt;
   };
-  p.MatchHvlCopper = [this, match](engine::SharedState& state, engine::WindowPort& port) {
-    ++CopperMatches;
-    return match(state, port);
-  };
-  p.ReadMaterialName = [this](const std::string& file, std::string& name, std::string& error) {
+  p.ReadMaterialName = [this](const std::string& file) -> engine::Outcome<std::string> {
     auto it = Materials.find(file);
     if (it == Materials.end()) {
-      error = file + ": cannot open the file";
-      return false;
+      return engine::Failure{.Reason = engine::FailureReason::FileCannotBeOpened, .File = file};
     }
-    name = it->second.Name;
-    return true;
+    return it->second.Name;
   };
-  p.ReadMaterialFile = [this](const std::string& file, engine::MaterialFile& material,
-                              std::string& error) {
+  p.ReadMaterialFile = [this](const std::string& file) -> engine::Outcome<engine::MaterialFile> {
     auto it = Materials.find(file);
     if (it == Materials.end()) {
-      error = file + ", line 5: energies must not decrease";
-      return false;
+      return engine::Failure{
+          .Reason = engine::FailureReason::MaterialEnergyDecreases, .File = file, .Line = 5};
     }
-    material = it->second;
-    return true;
+    return it->second;
   };
-  p.StoreOptionalFilter = [](engine::SharedState& state, const engine::MaterialFile& material,
-                             int slot) {
+  p.OptionalFilterAttenuation = [](const engine::MaterialFile& material) {
+    engine::GridArray attenuation{};
     for (int i = 1; i <= engine::kBinCount; ++i) {
-      state.FilterAttenuation[slot][i] = material.Density;
+      attenuation[i] = material.Density;
     }
+    return attenuation;
   };
   return p;
 }

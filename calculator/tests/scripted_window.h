@@ -1,5 +1,5 @@
-// A window driven headless: the recording controls, a shared state and a scripted engine that
-// yields a chosen spectrum and can fail at a chosen point.
+// A window driven headless: the recording controls, the calculator's state and a scripted
+// engine that yields a chosen spectrum and can fail at a chosen point.
 #pragma once
 
 #include <map>
@@ -17,10 +17,11 @@
 namespace calculator::testing {
 
 struct ScriptedEngine {
-  enum class Failure { None, BeforePlot, AfterPlot };
+  // None, or the exchange file cannot be written.
+  enum class Failure { None, BeforePlot };
 
   bool LoadSucceeds = true;
-  // The photon-number spectrum the next calculation yields (bins 1..300).
+  // The spectrum the next calculation yields (bins 1..300), in the display quantity.
   engine::GridArray NextSpectrum{};
   Failure CalculationFailure = Failure::None;
   bool MatchReaches = true;
@@ -42,11 +43,11 @@ engine::MaterialFile Material(const std::string& name);
 
 // The main window with recording controls and a scripted engine.
 struct Harness {
-  void StartUp() { OnForm2Load(window); }
+  void StartUp() { OnMainWindowLoad(window); }
   // Sets the spectrum of the next calculation and clicks Calculate.
   void Calculate(const engine::GridArray& spectrum) {
     scripted.NextSpectrum = spectrum;
-    OnCommand1Click(window);
+    OnCalculateClick(window);
   }
   // The user clicks a check box or an option: its state changes, then its reaction runs.
   void UserCheck(std::string_view box, bool checked) {
@@ -58,7 +59,7 @@ struct Harness {
     Click(window, option);
   }
 
-  engine::SharedState state;
+  calculator::CalculatorState state;
   FakeControls ui;
   ScriptedEngine scripted;
   EngineProcedures procedures = scripted.Procedures();

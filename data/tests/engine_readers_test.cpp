@@ -18,18 +18,17 @@ namespace {
 class ShippedMaterialReader : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ShippedMaterialReader, LoadsAndBecomesAFiniteFilter) {
-  engine::MaterialFile material;
-  std::string error;
-  ASSERT_TRUE(engine::ReadMaterialFile(datafiles::DataPath(GetParam()), material, error)) << error;
+  const engine::Outcome<engine::MaterialFile> read =
+      engine::ReadMaterialFile(datafiles::DataPath(GetParam()));
+  ASSERT_TRUE(read) << engine::testing::Message(read.Problem());
+  const engine::MaterialFile& material = read.Value();
   EXPECT_LE(material.Name.size(), 30u);
   EXPECT_GT(material.Density, 0.0);
 
-  engine::SharedState state;
-  engine::StoreOptionalFilter(state, material, 1);
-  EXPECT_EQ(state.FilterAttenuation[1][0], 0.0);
+  const engine::GridArray attenuation = engine::OptionalFilterAttenuation(material);
+  EXPECT_EQ(attenuation[0], 0.0);
   for (int i = 1; i <= engine::kBinCount; ++i) {
-    ASSERT_TRUE(std::isfinite(state.FilterAttenuation[1][i]) && state.FilterAttenuation[1][i] > 0)
-        << GetParam() << " bin " << i;
+    ASSERT_TRUE(std::isfinite(attenuation[i]) && attenuation[i] > 0) << GetParam() << " bin " << i;
   }
 }
 
@@ -53,19 +52,19 @@ class ShippedAttenuationTable : public engine::testing::ScratchDirectory {};
 
 TEST_F(ShippedAttenuationTable, StartUpSpectrumHasADiagnosticHalfValueLayer) {
   std::filesystem::copy_file(datafiles::DataPath("Mus-KV.dat"), "Mus-KV.dat");
-  engine::SharedState state;
-  std::string error;
-  ASSERT_TRUE(engine::LoadAttenuationTable(state, error)) << error;
-  state.RectificationCode = 1;
-  state.DisplayQuantity = 1;
+  const engine::Outcome<engine::Coefficients> table = engine::LoadAttenuationTable();
+  ASSERT_TRUE(table) << engine::testing::Message(table.Problem());
 
-  engine::testing::FakeWindow window;  // 100 kV, 12 degrees, 2.5 mm Al, constant potential
-  ASSERT_TRUE(engine::CalculateSpectrum(state, window));
-  ASSERT_TRUE(window.failures.empty());
+  // The window's start-up: 100 kV, 12 degrees, 2.5 mm Al, constant potential.
+  const engine::IrradiationConditions conditions = engine::ReadConditions(
+      {"100", "12", "2.5", "0", "0"}, engine::Rectification::ConstantPotential);
+  const engine::Outcome<engine::SpectrumResult> result = engine::CalculateSpectrum(
+      conditions, engine::FilterSet{}, table.Value(), engine::DisplayQuantity::PhotonNumber);
+  ASSERT_TRUE(result) << engine::testing::Message(result.Problem());
   // A 100 kV constant-potential tungsten beam behind 2.5 mm Al has a first HVL of about
   // 3 to 4 mm Al and 0.1 to 0.15 mm Cu; a wrong column or unit in the table moves it far away.
-  const double hvl_al = engine::TextToNumber(window.texts["Text9"]);
-  const double hvl_cu = engine::TextToNumber(window.texts["Text8"]);
+  const double hvl_al = engine::TextToNumber(engine::HvlText(result.Value().HvlAluminumMm));
+  const double hvl_cu = engine::TextToNumber(engine::HvlText(result.Value().HvlCopperMm));
   EXPECT_GT(hvl_al, 2.8);
   EXPECT_LT(hvl_al, 4.2);
   EXPECT_GT(hvl_cu, 0.08);

@@ -1,9 +1,8 @@
 // Material attenuation files (.mix, .ele) as the calculator reads them: any bytes either give a
 // table that keeps the content rules and turns into a finite, non-negative optional filter, or
-// are refused with a message naming the file.
+// are refused with a failure naming the file.
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 #include "engine/material_file.h"
@@ -12,12 +11,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::string name = "Fuzz.mix";
-  engine::MaterialFile material;
-  std::string error;
-  if (!engine::ParseMaterialFile(text, name, material, error)) {
-    FUZZ_CHECK(error.rfind(name, 0) == 0 && error.size() > name.size() + 2);
+  const engine::Outcome<engine::MaterialFile> read = engine::ParseMaterialFile(text, name);
+  if (!read) {
+    FUZZ_CHECK(read.Problem().File == name);
     return 0;
   }
+  const engine::MaterialFile& material = read.Value();
   FUZZ_CHECK(std::isfinite(material.Density) && material.Density >= 0.0);
   FUZZ_CHECK(material.RowCount >= 2 && material.RowCount <= engine::kMaterialMaxRows);
   FUZZ_CHECK(material.Rows.size() == static_cast<std::size_t>(material.RowCount) + 1);
@@ -31,9 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(row.Energy >= material.Rows[r - 1].Energy);
   }
 
-  auto state = std::make_unique<engine::SharedState>();
-  engine::StoreOptionalFilter(*state, material, 1);
-  const engine::GridArray& a = state->FilterAttenuation[1];
+  const engine::GridArray a = engine::OptionalFilterAttenuation(material);
   FUZZ_CHECK(a[0] == 0.0);
   for (int i = 1; i <= engine::kBinCount; ++i)
     FUZZ_CHECK(std::isfinite(a[i]) && a[i] >= 0.0);

@@ -13,16 +13,14 @@ using AttenuationTableTest = ScratchDirectory;
 
 TEST_F(AttenuationTableTest, LoadsTheFiveColumnsByRowPosition) {
   WriteFile(kAttenuationTableFile, SyntheticTableText());
-  SharedState state;
-  std::string error;
-  ASSERT_TRUE(LoadAttenuationTable(state, error)) << error;
-  SharedState expected;
-  FillSyntheticTable(expected);
-  EXPECT_EQ(state.MuTungsten, expected.MuTungsten);
-  EXPECT_EQ(state.MuAluminum, expected.MuAluminum);
-  EXPECT_EQ(state.MuCopper, expected.MuCopper);
-  EXPECT_EQ(state.MuAirEnergy, expected.MuAirEnergy);
-  EXPECT_EQ(state.MuTungsten[0], 0.0);
+  const Outcome<Coefficients> table = LoadAttenuationTable();
+  ASSERT_TRUE(table) << Message(table.Problem());
+  const Coefficients expected = SyntheticTable();
+  EXPECT_EQ(table.Value().Tungsten, expected.Tungsten);
+  EXPECT_EQ(table.Value().Aluminum, expected.Aluminum);
+  EXPECT_EQ(table.Value().Copper, expected.Copper);
+  EXPECT_EQ(table.Value().AirEnergy, expected.AirEnergy);
+  EXPECT_EQ(table.Value().Tungsten[0], 0.0);
 }
 
 // Line breaks carry no meaning, the energy column is not checked, records after 300 are
@@ -40,33 +38,29 @@ TEST_F(AttenuationTableTest, LayoutAndEnergyColumnDoNotMatter) {
   }
   for (const std::string& text : {one_per_line, commas}) {
     WriteFile(kAttenuationTableFile, text);
-    SharedState state;
-    std::string error;
-    ASSERT_TRUE(LoadAttenuationTable(state, error)) << error;
-    EXPECT_DOUBLE_EQ(state.MuTungsten[1], 1.15);
-    EXPECT_DOUBLE_EQ(state.MuAirEnergy[300], 300.45);
-    EXPECT_DOUBLE_EQ(state.MuCopper[150], 150.35);
+    const Outcome<Coefficients> table = LoadAttenuationTable();
+    ASSERT_TRUE(table) << Message(table.Problem());
+    EXPECT_DOUBLE_EQ(table.Value().Tungsten[1], 1.15);
+    EXPECT_DOUBLE_EQ(table.Value().AirEnergy[300], 300.45);
+    EXPECT_DOUBLE_EQ(table.Value().Copper[150], 150.35);
   }
 }
 
 TEST_F(AttenuationTableTest, BadFilesAreRejectedNamingFileAndProblem) {
-  SharedState state;
-  std::string error;
-  EXPECT_FALSE(LoadAttenuationTable(state, error));
-  EXPECT_NE(error.find("Mus-KV.dat"), std::string::npos);
-  EXPECT_NE(error.find("cannot be opened"), std::string::npos);
+  auto error = [] {
+    const Outcome<Coefficients> table = LoadAttenuationTable();
+    return table ? std::string("loaded") : Message(table.Problem());
+  };
+  EXPECT_NE(error().find("Mus-KV.dat"), std::string::npos);
+  EXPECT_NE(error().find("cannot be opened"), std::string::npos);
 
   std::string text = SyntheticTableText();
   WriteFile(kAttenuationTableFile, text.substr(0, text.size() / 2));
-  EXPECT_FALSE(LoadAttenuationTable(state, error));
-  EXPECT_NE(error.find("Mus-KV.dat: ends after"), std::string::npos) << error;
+  EXPECT_NE(error().find("Mus-KV.dat: ends after"), std::string::npos) << error();
 
   text.replace(text.find("\r\n") + 2, 3, "x.5");  // first item of line 2
   WriteFile(kAttenuationTableFile, text);
-  EXPECT_FALSE(LoadAttenuationTable(state, error));
-  EXPECT_NE(error.find("Mus-KV.dat, line 2: 'x.5"), std::string::npos) << error;
-  // Nothing was stored by the failed loads.
-  EXPECT_EQ(state.MuTungsten[1], 0.0);
+  EXPECT_NE(error().find("Mus-KV.dat, line 2: 'x.5"), std::string::npos) << error();
 }
 
 }  // namespace

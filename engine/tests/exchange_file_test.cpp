@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "calculator/editions/edition.h"
+#include "calculator/editions/texts.h"
 #include "common/file_replace.h"
 #include "engine/tests/test_support.h"
 
@@ -28,15 +28,15 @@ GridArray SampleSpectrum(double& sum, double& peak) {
   return n;
 }
 
-SharedState StartUpState() {
-  SharedState state;
-  state.RectificationCode = 1;
-  return state;
+// The conditions of the window's start-up texts with the given rectification.
+IrradiationConditions StartUp(Rectification rectification = Rectification::ConstantPotential,
+                              TypedConditions typed = StartUpConditions()) {
+  return ReadConditions(typed, rectification);
 }
 
 TEST(ExchangeHeader, EnglishStartUpValues) {
   const ExchangeHeader header =
-      BuildExchangeHeader(editions::English().Header, StartUpState(), "100", 12.0, "2.5", "0", "0");
+      BuildExchangeHeader(editions::EnglishTexts().Header, StartUp(), FilterSet{});
   const ExchangeHeader expected = {" Constant potential",
                                    " Tube voltage = 100 kV",
                                    " Target angle = 12 degree",
@@ -50,12 +50,11 @@ TEST(ExchangeHeader, EnglishStartUpValues) {
 }
 
 TEST(ExchangeHeader, BoxTextsVerbatimAngleAndThicknessAsNumbers) {
-  SharedState state = StartUpState();
-  state.RectificationCode = 3;
-  state.FilterName[1] = "Gadolinium oxysulfide screen material";
-  state.FilterThickness[1] = 0.2 * 0.1;  // typed 0.2 mm
-  const ExchangeHeader header =
-      BuildExchangeHeader(editions::English().Header, state, "100.0", 12.0, " 2.50", "1", "0.1");
+  FilterSet filters;
+  filters.Add({"Gadolinium oxysulfide screen material", 0.2 * 0.1, {}});  // typed 0.2 mm
+  const ExchangeHeader header = BuildExchangeHeader(
+      editions::EnglishTexts().Header,
+      StartUp(Rectification::SinglePhaseFullWave, {"100.0", "12.0", " 2.50", "1", "0.1"}), filters);
   EXPECT_EQ(header[0], " Single-phase full-wave");
   EXPECT_EQ(header[1], " Tube voltage = 100.0 kV");
   EXPECT_EQ(header[2], " Target angle = 12 degree");
@@ -64,10 +63,8 @@ TEST(ExchangeHeader, BoxTextsVerbatimAngleAndThicknessAsNumbers) {
 }
 
 TEST(ExchangeHeader, JapaneseHeaderIsShiftJis) {
-  SharedState state = StartUpState();
-  state.RectificationCode = 2;
-  const ExchangeHeader header =
-      BuildExchangeHeader(editions::Japanese().Header, state, "100", 12.0, "2.5", "0", "0");
+  const ExchangeHeader header = BuildExchangeHeader(
+      editions::JapaneseTexts().Header, StartUp(Rectification::ThreePhase12Peak), FilterSet{});
   std::string line1, line3;
   ASSERT_TRUE(EncodeShiftJis(header[0], line1));
   ASSERT_TRUE(EncodeShiftJis(header[2], line3));
@@ -84,9 +81,10 @@ TEST_F(ExchangeFileTest, LayoutOf310CrlfLines) {
   double sum = 0.0, peak = 0.0;
   const GridArray n = SampleSpectrum(sum, peak);
   const ExchangeHeader header =
-      BuildExchangeHeader(editions::English().Header, StartUpState(), "100", 12.0, "2.5", "0", "0");
-  std::string error;
-  ASSERT_TRUE(WriteExchangeFile(kExchangeFile, header, false, n, sum, peak, error)) << error;
+      BuildExchangeHeader(editions::EnglishTexts().Header, StartUp(), FilterSet{});
+  const std::optional<Failure> failure =
+      WriteExchangeFile(kExchangeFile, header, false, n, sum, peak);
+  ASSERT_FALSE(failure) << Message(*failure);
   const std::string text = ReadFile(kExchangeFile);
   ASSERT_EQ(text.substr(text.size() - 2), "\r\n");
   const std::vector<std::string> lines = CrlfLines(text);
@@ -109,7 +107,7 @@ TEST_F(ExchangeFileTest, LayoutOf310CrlfLines) {
   EXPECT_NEAR(printed, 1.0, 300 * 0.000005);
 
   // Writing again with the same inputs gives the same bytes.
-  ASSERT_TRUE(WriteExchangeFile(kExchangeFile, header, false, n, sum, peak, error));
+  ASSERT_FALSE(WriteExchangeFile(kExchangeFile, header, false, n, sum, peak));
   EXPECT_EQ(ReadFile(kExchangeFile), text);
   EXPECT_FALSE(std::filesystem::exists(common::TemporaryPathFor(kExchangeFile)));
 }
@@ -118,14 +116,14 @@ TEST_F(ExchangeFileTest, UnwritableFileLeavesTheOldOneAndNamesIt) {
   double sum = 0.0, peak = 0.0;
   const GridArray n = SampleSpectrum(sum, peak);
   const ExchangeHeader header =
-      BuildExchangeHeader(editions::English().Header, StartUpState(), "100", 12.0, "2.5", "0", "0");
-  std::string error;
+      BuildExchangeHeader(editions::EnglishTexts().Header, StartUp(), FilterSet{});
   // The temporary file cannot be created: a directory blocks its name, and stays.
   const std::string temporary = common::TemporaryPathFor(kExchangeFile);
   WriteFile(kExchangeFile, "previous");
   std::filesystem::create_directory(temporary);
-  EXPECT_FALSE(WriteExchangeFile(kExchangeFile, header, false, n, sum, peak, error));
-  EXPECT_EQ(error, "cannot create 'B_FLUEN.dat': Is a directory");
+  std::optional<Failure> failure = WriteExchangeFile(kExchangeFile, header, false, n, sum, peak);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(Message(*failure), "cannot create 'B_FLUEN.dat': Is a directory");
   EXPECT_EQ(ReadFile(kExchangeFile), "previous");
   EXPECT_TRUE(std::filesystem::is_directory(temporary));
   std::filesystem::remove(temporary);
@@ -133,8 +131,9 @@ TEST_F(ExchangeFileTest, UnwritableFileLeavesTheOldOneAndNamesIt) {
   // The target cannot be replaced (it is a directory): the temporary file is cleaned up.
   std::filesystem::create_directory("sub");
   std::filesystem::create_directory("sub/B_FLUEN.dat");
-  EXPECT_FALSE(WriteExchangeFile("sub/B_FLUEN.dat", header, false, n, sum, peak, error));
-  EXPECT_EQ(error, "cannot replace 'sub/B_FLUEN.dat': Is a directory");
+  failure = WriteExchangeFile("sub/B_FLUEN.dat", header, false, n, sum, peak);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(Message(*failure), "cannot replace 'sub/B_FLUEN.dat': Is a directory");
   EXPECT_FALSE(std::filesystem::exists(common::TemporaryPathFor("sub/B_FLUEN.dat")));
 }
 

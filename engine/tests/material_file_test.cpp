@@ -41,10 +41,9 @@ class MaterialFileTest : public ScratchDirectory {
  protected:
   MaterialFile Read(const std::string& text) {
     WriteFile("Test.mix", text);
-    MaterialFile m;
-    std::string error;
-    EXPECT_TRUE(ReadMaterialFile("Test.mix", m, error)) << error;
-    return m;
+    const Outcome<MaterialFile> m = ReadMaterialFile("Test.mix");
+    EXPECT_TRUE(m) << Message(m.Problem());
+    return m ? m.Value() : MaterialFile{};
   }
   static double LogLog(const MaterialRow& a, const MaterialRow& b, double e) {
     const double q = (std::log(e) - std::log(a.Energy)) / (std::log(b.Energy) - std::log(a.Energy));
@@ -59,16 +58,14 @@ TEST_F(MaterialFileTest, ReadsNameDensityAndRows) {
   ASSERT_EQ(m.RowCount, 8);
   EXPECT_EQ(m.Rows[4].Energy, 0.0095);
   EXPECT_EQ(m.Rows[4].Total, (m.Rows[4].Coherent + m.Rows[4].Incoherent) + m.Rows[4].Photoelectric);
-  std::string name, error;
-  ASSERT_TRUE(ReadMaterialName("Test.mix", name, error));
-  EXPECT_EQ(name, m.Name);
+  const Outcome<std::string> name = ReadMaterialName("Test.mix");
+  ASSERT_TRUE(name);
+  EXPECT_EQ(name.Value(), m.Name);
 }
 
 TEST_F(MaterialFileTest, InterpolatesLogLogWithoutCrossingTheEdge) {
   const MaterialFile m = Read(FileText("Edge", "2.0", kEdgeRows));
-  SharedState state;
-  StoreOptionalFilter(state, m, 2);
-  const GridArray& a = state.FilterAttenuation[2];
+  const GridArray a = OptionalFilterAttenuation(m);
   const auto& r = m.Rows;
   // A tabulated energy is the lower row: 8 keV gives row 3's value.
   EXPECT_NEAR(a[16], 2.0 * r[3].Total, 1e-12 * r[3].Total);
@@ -83,11 +80,8 @@ TEST_F(MaterialFileTest, InterpolatesLogLogWithoutCrossingTheEdge) {
   EXPECT_EQ(a[3], 0.5 * (a[2] + a[4]));
   EXPECT_EQ(a[299], 0.5 * (a[298] + a[300]));
   EXPECT_EQ(a[0], 0.0);
-  // Other slots are untouched.
-  EXPECT_EQ(state.FilterAttenuation[1][100], 0.0);
 
-  StoreOptionalFilter(state, Read(FileText("Nothing", "0", kEdgeRows)), 3);
-  for (double v : state.FilterAttenuation[3])
+  for (double v : OptionalFilterAttenuation(Read(FileText("Nothing", "0", kEdgeRows))))
     ASSERT_EQ(v, 0.0);
 }
 
@@ -125,18 +119,15 @@ TEST_F(MaterialFileTest, BrokenFilesAreRejectedNamingFileAndLine) {
   };
   for (const auto& c : cases) {
     WriteFile("Bad.mix", c.text);
-    MaterialFile m;
-    m.Name = "untouched";
-    std::string error;
-    EXPECT_FALSE(ReadMaterialFile("Bad.mix", m, error)) << c.message;
+    const Outcome<MaterialFile> m = ReadMaterialFile("Bad.mix");
+    ASSERT_FALSE(m) << c.message;
+    const std::string error = Message(m.Problem());
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
-    EXPECT_EQ(m.Name, "untouched");
   }
-  MaterialFile m;
-  std::string name, error;
-  EXPECT_FALSE(ReadMaterialFile("Missing.ele", m, error));
-  EXPECT_EQ(error, "Missing.ele: cannot be opened");
-  EXPECT_FALSE(ReadMaterialName("Missing.ele", name, error));
+  const Outcome<MaterialFile> m = ReadMaterialFile("Missing.ele");
+  ASSERT_FALSE(m);
+  EXPECT_EQ(Message(m.Problem()), "Missing.ele: cannot be opened");
+  EXPECT_FALSE(ReadMaterialName("Missing.ele"));
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/shared_state.h"
+#include "common/energy_grid.h"
+#include "engine/attenuation_table.h"
+#include "engine/grid.h"
 
 namespace engine::testing {
 
@@ -29,27 +31,29 @@ inline SyntheticRow SyntheticCoefficients(double energyKeV) {
   return row;
 }
 
-// Fills the four arrays of the table directly.
-inline void FillSyntheticTable(SharedState& state) {
+// The four arrays of the table, filled directly.
+inline Coefficients SyntheticTable() {
+  Coefficients table;
   for (int i = 1; i <= kBinCount; ++i) {
-    const SyntheticRow row = SyntheticCoefficients(0.5 * i);
-    state.MuTungsten[i] = row.Tungsten;
-    state.MuAluminum[i] = row.Aluminum;
-    state.MuCopper[i] = row.Copper;
-    state.MuAirEnergy[i] = row.AirEnergy;
+    const SyntheticRow row = SyntheticCoefficients(common::BinEnergyKeV(i));
+    table.Tungsten[i] = row.Tungsten;
+    table.Aluminum[i] = row.Aluminum;
+    table.Copper[i] = row.Copper;
+    table.AirEnergy[i] = row.AirEnergy;
   }
+  return table;
 }
 
 // The same table as the text of a Mus-KV.dat file, one record of five numbers per line. The
 // numbers are written with 17 significant digits so that loading gives exactly the values of
-// FillSyntheticTable.
+// SyntheticTable.
 inline std::string SyntheticTableText() {
   std::string text;
   char line[160];
   for (int i = 1; i <= kBinCount; ++i) {
-    const SyntheticRow row = SyntheticCoefficients(0.5 * i);
-    std::snprintf(line, sizeof line, "%.1f %.17g %.17g %.17g %.17g\r\n", 0.5 * i, row.Tungsten,
-                  row.Aluminum, row.Copper, row.AirEnergy);
+    const SyntheticRow row = SyntheticCoefficients(common::BinEnergyKeV(i));
+    std::snprintf(line, sizeof line, "%.1f %.17g %.17g %.17g %.17g\r\n", common::BinEnergyKeV(i),
+                  row.Tungsten, row.Aluminum, row.Copper, row.AirEnergy);
     text += line;
   }
   return text;

@@ -1,18 +1,17 @@
-// Shared pieces of the engine tests: a scratch working directory and a window stand-in.
+// Shared pieces of the engine tests: a scratch working directory, failure messages and CR LF
+// lines.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "calculator/editions/edition.h"
-#include "engine/shared_state.h"
-#include "engine/window_port.h"
+#include "calculator/editions/texts.h"
+#include "engine/failure.h"
 
 namespace engine::testing {
 
@@ -47,39 +46,10 @@ class ScratchDirectory : public ::testing::Test {
   std::filesystem::path previous_;
 };
 
-// The window as plain texts; records what the engine asked of it.
-class FakeWindow : public WindowPort {
- public:
-  explicit FakeWindow(const editions::Edition& edition = editions::English())
-      : labels_(edition.Header) {
-    // The main window's start-up texts.
-    texts["Text1"] = "100";
-    texts["Text2"] = "2.5";
-    texts["Text3"] = "0";
-    texts["Text4"] = "0";
-    texts["Text5"] = "12";
-    texts["Text13"] = "";
-  }
-  std::string Text(std::string_view box) override { return texts[std::string(box)]; }
-  void SetText(std::string_view box, const std::string& text) override {
-    texts[std::string(box)] = text;
-  }
-  void ProcessPendingEvents() override { calls.push_back("events"); }
-  void PlotSpectrum(SharedState& state) override {
-    calls.push_back("plot");
-    plotted_maximum = state.PlotMaximum;
-  }
-  const ExchangeHeaderLabels& HeaderLabels() override { return labels_; }
-  void ReportFailure(const std::string& message) override { failures.push_back(message); }
-
-  std::map<std::string, std::string> texts;
-  std::vector<std::string> calls;
-  std::vector<std::string> failures;
-  double plotted_maximum = 0.0;
-
- private:
-  ExchangeHeaderLabels labels_;
-};
+// A failure as the English edition words it.
+inline std::string Message(const Failure& failure) {
+  return editions::DescribeFailure(editions::EnglishTexts().Failures, failure);
+}
 
 // Splits a file's text at CR LF.
 inline std::vector<std::string> CrlfLines(const std::string& text) {

@@ -64,17 +64,12 @@ GridArray ReferenceSpectrum(const GridArray& mu, double kvp, double angle, int c
   return spectrum;
 }
 
-SharedState StateWithTable() {
-  SharedState state;
-  testing::FillSyntheticTable(state);
-  return state;
+Coefficients StateWithTable() {
+  return testing::SyntheticTable();
 }
 
-GridArray Spectrum(SharedState& state, double kvp, double angle, int code) {
-  for (int i = 1; i <= kBinCount; ++i)
-    state.Spectrum[i] = 0.0;
-  ComputeTubeSpectrum(state, kvp, angle, code);
-  return state.Spectrum;
+GridArray Spectrum(const Coefficients& table, double kvp, double angle, int code) {
+  return ComputeTubeSpectrum(table.Tungsten, kvp, angle, static_cast<Rectification>(code));
 }
 
 TEST(TubeSpectrum, CotangentUsesPiAsFiveDecimals) {
@@ -87,13 +82,13 @@ TEST(TubeSpectrum, CotangentUsesPiAsFiveDecimals) {
 // Each rectification, also the single-phase case at 20 kV whose first samples (2V < 2) fill no
 // bin but still count among the 45, is bit-identical to the term-by-term evaluation.
 TEST(TubeSpectrum, BitIdenticalToTheTermByTermModel) {
-  SharedState state = StateWithTable();
+  const Coefficients state = StateWithTable();
   const struct {
     double kvp, angle;
     int code;
   } cases[] = {{100, 12, 1}, {72, 12, 2}, {20, 12, 3}, {150, 16.5, 3}, {57.3, 100, 1}};
   for (const auto& c : cases) {
-    const GridArray expected = ReferenceSpectrum(state.MuTungsten, c.kvp, c.angle, c.code);
+    const GridArray expected = ReferenceSpectrum(state.Tungsten, c.kvp, c.angle, c.code);
     const GridArray actual = Spectrum(state, c.kvp, c.angle, c.code);
     for (int i = 0; i <= kBinCount; ++i) {
       ASSERT_EQ(actual[i], expected[i]) << "bin " << i << " at " << c.kvp << " kV code " << c.code;
@@ -102,7 +97,7 @@ TEST(TubeSpectrum, BitIdenticalToTheTermByTermModel) {
 }
 
 TEST(TubeSpectrum, BinsOutsideTwoToTwiceTheVoltageStayZero) {
-  SharedState state = StateWithTable();
+  const Coefficients state = StateWithTable();
   // sin(90 deg) with pi = 3.14159 is just below 1: at 100 kV the highest bin is 199.
   const GridArray at100 = Spectrum(state, 100, 12, 1);
   EXPECT_GT(at100[199], 0.0);
@@ -120,7 +115,7 @@ TEST(TubeSpectrum, BinsOutsideTwoToTwiceTheVoltageStayZero) {
 // just below 70), clearly there at 72 kV, and in three-phase 72 kV only from the samples at
 // 77 deg on.
 TEST(TubeSpectrum, KLinesAppearAboveSeventyKilovolts) {
-  SharedState state = StateWithTable();
+  const Coefficients state = StateWithTable();
   auto line_excess = [](const GridArray& s) { return s[119] / (0.5 * (s[118] + s[120])) - 1; };
   EXPECT_LT(std::fabs(line_excess(Spectrum(state, 70, 12, 1))), 0.02);
   EXPECT_GT(line_excess(Spectrum(state, 72, 12, 1)), 0.1);

@@ -12,7 +12,7 @@
 namespace fluenview::testing {
 
 Session::Session(const editions::Edition& edition, const QStringList& dataFiles)
-    : previousDir_(QDir::currentPath()), state_(std::make_unique<engine::SharedState>()) {
+    : previousDir_(QDir::currentPath()), state_(std::make_unique<calculator::CalculatorState>()) {
   for (const QString& file : dataFiles) {
     QFile::copy(QStringLiteral(DATA_DIR "/") + file, dir_.filePath(file));
   }
@@ -29,7 +29,7 @@ Session::~Session() {
 }
 
 void Session::Start() {
-  calculator::OnForm2Load(*window_);
+  calculator::OnMainWindowLoad(*window_);
   if (!ui_->Ended()) {
     ui_->ShowMainWindow();
   }

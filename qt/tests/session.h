@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "calculator/state.h"
 #include "calculator/window.h"
-#include "engine/shared_state.h"
 #include "qt/qt_controls.h"
 
 namespace fluenview::testing {
@@ -27,7 +27,7 @@ class Session {
   void Start();
 
   QtControls& Ui() { return *ui_; }
-  engine::SharedState& State() { return *state_; }
+  calculator::CalculatorState& State() { return *state_; }
   calculator::Window& Window() { return *window_; }
   QString Path(const QString& file) const { return dir_.filePath(file); }
   QString Text(const char* control) { return QString::fromStdString(ui_->Text(control)); }
@@ -43,7 +43,7 @@ class Session {
  private:
   QTemporaryDir dir_;
   QString previousDir_;
-  std::unique_ptr<engine::SharedState> state_;
+  std::unique_ptr<calculator::CalculatorState> state_;
   std::unique_ptr<QtControls> ui_;
   std::unique_ptr<calculator::Window> window_;
 };

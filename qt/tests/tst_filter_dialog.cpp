@@ -67,7 +67,7 @@ void FilterDialogTest::storesThreeFiltersFromTheMaterialFiles() {
     QCOMPARE(catcher.Messages, (QStringList{" Select filter ", " Input filter thickness "}));
     QVERIFY(catcher.AllWarningsWithOneOk);
   }
-  QCOMPARE(s.State().FilterCount, 0);
+  QCOMPARE(s.State().Filters.Count(), 0);
   QCOMPARE(s.Get<QLabel>("Form1.Label5")->text(), QStringLiteral("Aluminium (Al)"));
 
   // Enter in the empty box does nothing; after "2.5" it moves to OK, and Enter presses OK.
@@ -80,9 +80,9 @@ void FilterDialogTest::storesThreeFiltersFromTheMaterialFiles() {
   QCOMPARE(dialog->focusWidget(), s.Ui().Find("Form1.Command1"));
   QTest::keyClick(s.Ui().Find("Form1.Command1"), Qt::Key_Return);
   QVERIFY(!dialog->isVisible());
-  QCOMPARE(s.State().FilterCount, 1);
-  QCOMPARE(s.State().FilterName[1], std::string("Aluminium (Al)"));
-  QCOMPARE(s.State().FilterThickness[1], 0.25);
+  QCOMPARE(s.State().Filters.Count(), 1);
+  QCOMPARE(s.State().Filters.Slot(1).Name, std::string("Aluminium (Al)"));
+  QCOMPARE(s.State().Filters.Slot(1).Thickness, 0.25);
 
   // Two more: copper, then water; the selection survives the hiding.
   for (const auto& [row, mm] : {std::pair{1, "0.1"}, std::pair{2, "10"}}) {
@@ -92,8 +92,8 @@ void FilterDialogTest::storesThreeFiltersFromTheMaterialFiles() {
     s.Type("Form1.Text2", mm);
     s.Click("Form1.Command1");
   }
-  QCOMPARE(s.State().FilterCount, 3);
-  QCOMPARE(s.State().FilterName[3], std::string("Water, liquid"));
+  QCOMPARE(s.State().Filters.Count(), 3);
+  QCOMPARE(s.State().Filters.Slot(3).Name, std::string("Water, liquid"));
   QVERIFY(!s.Get<QPushButton>("Command4")->isEnabled());
   const QImage list = s.Ui().Picture("Picture1")->Image();
   QVERIFY(RowsHaveText(list, 9, 20) && RowsHaveText(list, 31, 42) && RowsHaveText(list, 54, 65));

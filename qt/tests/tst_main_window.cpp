@@ -161,7 +161,7 @@ void MainWindowTest::calculateWritesTheFileAndFillsTheHvlBoxes() {
   s.Type("Text1", "80");
   s.Type("Text3", "1");
   s.Click("Option8");
-  QCOMPARE(s.State().RectificationCode, 2);
+  QCOMPARE(s.State().Rectification, engine::Rectification::ThreePhase12Peak);
   s.Click("Option2");  // BLUE
   s.Click("Command1");
 
@@ -192,7 +192,7 @@ void MainWindowTest::matchingWarnsWithoutMeasuredHvlThenMatches() {
   s.Start();
   s.Click("Command1");
   s.Click("Check2");
-  QCOMPARE(s.State().MatchingMode, 1);
+  QCOMPARE(s.State().MatchingMode, true);
   QCOMPARE(s.Get<QLineEdit>("Text2")->palette().color(QPalette::Base), QColor(255, 255, 192));
   QCOMPARE(s.Ui().MainWindow()->focusWidget(), s.Ui().Find("Text13"));
 
@@ -268,7 +268,7 @@ void MainWindowTest::hiddenControlsKeepTheirStates() {
   }
   // Reached as the user would (the keyboard or a click): exposure and a reference request.
   s.Click("Option11");
-  QCOMPARE(s.State().DisplayQuantity, 2);
+  QCOMPARE(s.State().Quantity, engine::DisplayQuantity::Exposure);
   QCOMPARE(s.Get<QLabel>("Label25")->text(), QStringLiteral("Relative exposure"));
   s.Click("Check1");
   QVERIFY(s.Get<QCheckBox>("Check1")->isChecked());
@@ -279,14 +279,14 @@ void MainWindowTest::hiddenControlsKeepTheirStates() {
   QVERIFY(s.Get<QCheckBox>("Check1")->isChecked());
 
   s.Click("Command1");
-  QCOMPARE(s.State().ReferenceState, 2);
+  QCOMPARE(s.State().Reference, calculator::ReferenceState::Captured);
   QVERIFY(!s.Get<QCheckBox>("Check1")->isChecked());
   QVERIFY(!s.Get<QCheckBox>("Check1")->isEnabled());
   QVERIFY(!s.Get<QRadioButton>("Option10")->isEnabled());
   s.Click("Command3");
   QVERIFY(s.Get<QCheckBox>("Check1")->isEnabled());
   QVERIFY(s.Get<QRadioButton>("Option11")->isChecked());
-  QCOMPARE(s.State().ReferenceState, 0);
+  QCOMPARE(s.State().Reference, calculator::ReferenceState::None);
 }
 
 void MainWindowTest::japaneseCaptionsAndShiftJisHeader() {

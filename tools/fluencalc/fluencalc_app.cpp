@@ -5,7 +5,8 @@
 #include <optional>
 #include <ostream>
 
-#include "calculator/editions/edition.h"
+#include "calculator/editions/texts.h"
+#include "common/energy_grid.h"
 #include "engine/attenuation_table.h"
 #include "engine/calculation.h"
 #include "engine/exchange_file.h"
@@ -14,11 +15,12 @@
 #include "engine/material_file.h"
 #include "engine/number_format.h"
 #include "engine/text_number.h"
-#include "tools/fluencalc/headless_window.h"
 
 namespace fluencalc {
 
 namespace {
+
+using engine::Outcome;
 
 constexpr const char* kUsage =
     R"(Usage: fluencalc [options]
@@ -54,12 +56,18 @@ photon energy. An HVL that cannot be found within 30 mm Al / 10 mm Cu is printed
 Exit status: 0 success, 1 the calculation or an input file failed, 2 wrong command line.
 )";
 
+// Typed millimetres to the centimetres the model works in.
+constexpr double kCmPerMm = 0.1;
+// The figures beyond the boxes print the aluminium HVLs (cm) in mm.
+constexpr double kMmPerCm = 10.0;
+
 struct Options {
-  std::string Kv = "100", Angle = "12", Inherent = "2.5", Aluminum = "0", Copper = "0";
-  int Rectification = 1;
+  // The calculator window's start-up texts unless given.
+  engine::TypedConditions Typed = engine::StartUpConditions();
+  engine::Rectification Rectification = engine::Rectification::ConstantPotential;
   std::vector<std::pair<std::string, std::string>> Filters;  // file, thickness text (mm)
   std::optional<std::string> MatchAluminum, MatchCopper;
-  int Quantity = engine::kPhotonNumber;
+  engine::DisplayQuantity Quantity = engine::DisplayQuantity::PhotonNumber;
   bool Japanese = false;
   std::optional<std::string> Csv;
   bool Help = false;
@@ -79,22 +87,22 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
     }
     const std::string& value = args[++i];
     if (name == "--kv") {
-      o.Kv = value;
+      o.Typed.TubeVoltage = value;
     } else if (name == "--angle") {
-      o.Angle = value;
+      o.Typed.TargetAngle = value;
     } else if (name == "--inherent") {
-      o.Inherent = value;
+      o.Typed.InherentFilter = value;
     } else if (name == "--al") {
-      o.Aluminum = value;
+      o.Typed.AluminumFilter = value;
     } else if (name == "--cu") {
-      o.Copper = value;
+      o.Typed.CopperFilter = value;
     } else if (name == "--rectification") {
       if (value == "constant") {
-        o.Rectification = 1;
+        o.Rectification = engine::Rectification::ConstantPotential;
       } else if (value == "three-phase") {
-        o.Rectification = 2;
+        o.Rectification = engine::Rectification::ThreePhase12Peak;
       } else if (value == "single-phase") {
-        o.Rectification = 3;
+        o.Rectification = engine::Rectification::SinglePhaseFullWave;
       } else {
         problem = "--rectification must be constant, three-phase or single-phase";
         return false;
@@ -116,11 +124,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       o.MatchCopper = value;
     } else if (name == "--quantity") {
       if (value == "photon") {
-        o.Quantity = engine::kPhotonNumber;
+        o.Quantity = engine::DisplayQuantity::PhotonNumber;
       } else if (value == "exposure") {
-        o.Quantity = engine::kExposure;
+        o.Quantity = engine::DisplayQuantity::Exposure;
       } else if (value == "energy") {
-        o.Quantity = engine::kEnergy;
+        o.Quantity = engine::DisplayQuantity::Energy;
       } else {
         problem = "--quantity must be photon, exposure or energy";
         return false;
@@ -150,23 +158,28 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
   return true;
 }
 
-// Fills the optional filter slots as the filter dialog does: advance the count, read the file,
-// take its name, store its attenuation, then the thickness in cm.
-bool StoreFilters(engine::SharedState& state, const Options& o, std::string& problem) {
+// The wording of fluencalc's messages: its console speaks English whatever the edition of the
+// exchange-file header.
+std::string Describe(const engine::Failure& failure) {
+  return editions::DescribeFailure(editions::EnglishTexts().Failures, failure);
+}
+
+// Fills the optional filter slots as the filter dialog does: read the file, then store its
+// name, thickness in cm and attenuation in the next slot.
+bool StoreFilters(engine::FilterSet& filters, const Options& o, std::string& problem) {
   for (const auto& [file, thickness_text] : o.Filters) {
     const double thickness_mm = engine::TextToNumber(thickness_text);
     if (!std::isfinite(thickness_mm)) {
       problem = "thickness '" + thickness_text + "' of " + file + " is not a finite number";
       return false;
     }
-    engine::MaterialFile material;
-    if (!engine::ReadMaterialFile(file, material, problem))
+    const engine::Outcome<engine::MaterialFile> material = engine::ReadMaterialFile(file);
+    if (!material) {
+      problem = Describe(material.Problem());
       return false;
-    state.FilterCount = state.FilterCount + 1;
-    const int slot = state.FilterCount;
-    state.FilterName[slot] = material.Name;
-    engine::StoreOptionalFilter(state, material, slot);
-    state.FilterThickness[slot] = thickness_mm * 0.1;
+    }
+    filters.Add({material.Value().Name, thickness_mm * kCmPerMm,
+                 engine::OptionalFilterAttenuation(material.Value())});
   }
   return true;
 }
@@ -177,13 +190,13 @@ std::string ShortestText(double value) {
   return std::string(buffer, result.ptr);
 }
 
-bool WriteCsv(const std::string& file, const engine::SharedState& state, int quantity,
-              std::string& problem) {
+bool WriteCsv(const std::string& file, const engine::SpectrumResult& result, std::string& problem) {
   static const char* const kColumn[4] = {"", "relative_photon_number", "relative_exposure",
                                          "relative_energy"};
-  std::string text = std::string("energy_keV,") + kColumn[quantity] + engine::kLineEnd;
+  std::string text = std::string("energy_keV,") +
+                     kColumn[static_cast<std::size_t>(result.Quantity)] + engine::kLineEnd;
   for (int i = 1; i <= engine::kBinCount; ++i) {
-    text += engine::NumberToText(engine::kBinWidthKeV * i) + "," + ShortestText(state.Spectrum[i]) +
+    text += engine::NumberToText(common::BinEnergyKeV(i)) + "," + ShortestText(result.Display[i]) +
             engine::kLineEnd;
   }
   return engine::ReplaceFileContents(file, text, problem);
@@ -207,69 +220,82 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return kExitSuccess;
   }
 
-  // The window's start-up: photon number, the table, an empty filter set, the options.
-  engine::SharedState state;
-  state.DisplayQuantity = engine::kPhotonNumber;
-  if (!engine::LoadAttenuationTable(state, problem)) {
+  const Outcome<engine::Coefficients> table = engine::LoadAttenuationTable();
+  if (!table) {
+    err << "fluencalc: " << Describe(table.Problem()) << "\n";
+    return kExitFailure;
+  }
+  const engine::Coefficients& coefficients = table.Value();
+  engine::FilterSet filters;
+  if (!StoreFilters(filters, o, problem)) {
     err << "fluencalc: " << problem << "\n";
     return kExitFailure;
   }
-  state.RectificationCode = o.Rectification;
-  if (!StoreFilters(state, o, problem)) {
-    err << "fluencalc: " << problem << "\n";
+
+  // Matching first, as the window does when "Matching to" is checked: the matched filtration
+  // replaces the typed one, as shown in the inherent-filtration box, and the calculation reads
+  // it back from there.
+  engine::TypedConditions typed = o.Typed;
+  engine::IrradiationConditions conditions = engine::ReadConditions(typed, o.Rectification);
+  const std::optional<std::string>& measured = o.MatchAluminum ? o.MatchAluminum : o.MatchCopper;
+  if (measured) {
+    const engine::Absorber absorber =
+        o.MatchAluminum ? engine::Absorber::Aluminum : engine::Absorber::Copper;
+    const Outcome<engine::MatchedFiltration> matched =
+        engine::MatchInherentFiltration(conditions, filters, coefficients, absorber, *measured);
+    if (!matched) {
+      err << "fluencalc: " << Describe(matched.Problem()) << "\n";
+      return kExitFailure;
+    }
+    typed = conditions.Texts;
+    if (matched.Value().InherentFilterMm)
+      typed.InherentFilter = engine::MatchedFiltrationText(*matched.Value().InherentFilterMm);
+    conditions = engine::ReadConditions(typed, o.Rectification);
+  }
+
+  const Outcome<engine::SpectrumResult> outcome =
+      engine::CalculateSpectrum(conditions, filters, coefficients, o.Quantity);
+  if (!outcome) {
+    err << "fluencalc: " << Describe(outcome.Problem()) << "\n";
     return kExitFailure;
   }
-  state.DisplayQuantity = o.Quantity;
-
-  const editions::Edition& edition = o.Japanese ? editions::Japanese() : editions::English();
-  HeadlessWindow window(edition.Header);
-  window.SetText("Text1", o.Kv);
-  window.SetText("Text5", o.Angle);
-  window.SetText("Text2", o.Inherent);
-  window.SetText("Text3", o.Aluminum);
-  window.SetText("Text4", o.Copper);
-
-  // Calculate: the spectrum is emptied, then the calculation or the matching runs.
-  for (int i = 1; i <= engine::kBinCount; ++i)
-    state.Spectrum[i] = 0.0;
-  bool done = false;
-  if (o.MatchAluminum || o.MatchCopper) {
-    state.MatchingMode = 1;
-    window.SetText("Text13", o.MatchAluminum ? *o.MatchAluminum : *o.MatchCopper);
-    done = o.MatchAluminum ? engine::MatchHvlAluminum(state, window)
-                           : engine::MatchHvlCopper(state, window);
-  } else {
-    done = engine::CalculateSpectrum(state, window);
-  }
-  if (!done) {
-    err << "fluencalc: " << window.Failure() << "\n";
+  const engine::SpectrumResult& result = outcome.Value();
+  const editions::EditionTexts& edition =
+      o.Japanese ? editions::JapaneseTexts() : editions::EnglishTexts();
+  const engine::ExchangeHeader header =
+      engine::BuildExchangeHeader(edition.Header, conditions, filters);
+  if (const std::optional<engine::Failure> unwritten =
+          engine::WriteExchangeFile(engine::kExchangeFile, header, edition.Header.ShiftJis,
+                                    result.Photons, result.PhotonSum, result.PhotonPeak)) {
+    err << "fluencalc: " << Describe(*unwritten) << "\n";
     return kExitFailure;
   }
 
   const engine::BeamQuality quality = engine::ComputeBeamQuality(
-      state, state.PhotonSpectrum, state.TubeVoltage, engine::Absorber::Aluminum, state.HvlWork);
+      coefficients, result.Photons, conditions.TubeVoltage, engine::Absorber::Aluminum);
   std::optional<double> second_hvl_mm;
   if (quality.SecondHvl)
-    second_hvl_mm = *quality.SecondHvl * 10;
+    second_hvl_mm = *quality.SecondHvl * kMmPerCm;
 
-  if (o.MatchAluminum || o.MatchCopper) {
-    out << "Matched inherent filtration: " << window.Text("Text2") << " mm Al\n";
+  const std::string hvl_al = engine::HvlText(result.HvlAluminumMm);
+  const std::string hvl_cu = engine::HvlText(result.HvlCopperMm);
+  if (measured) {
+    out << "Matched inherent filtration: " << conditions.Texts.InherentFilter << " mm Al\n";
   }
-  out << "HVL: " << window.Text("Text9") << " mm Al\n";
-  out << "HVL: " << window.Text("Text8") << " mm Cu\n";
+  out << "HVL: " << hvl_al << " mm Al\n";
+  out << "HVL: " << hvl_cu << " mm Cu\n";
   out << "Second HVL: " << Figure(second_hvl_mm, engine::kPatternHvl) << " mm Al\n";
   out << "Homogeneity coefficient: " << Figure(quality.Homogeneity, "0.000") << "\n";
   out << "Mean photon energy (exposure-weighted): " << Figure(quality.MeanEnergy, "##0.00")
       << " keV\n";
   out << "Wrote " << engine::kExchangeFile << "\n";
-  if (window.Text("Text9") == engine::kHvlNotFoundText ||
-      window.Text("Text8") == engine::kHvlNotFoundText) {
+  if (!result.HvlAluminumMm || !result.HvlCopperMm) {
     err << "fluencalc: note: an HVL could not be found within 30 mm Al / 10 mm Cu; shown as "
         << engine::kHvlNotFoundText << "\n";
   }
 
   if (o.Csv) {
-    if (!WriteCsv(*o.Csv, state, o.Quantity, problem)) {
+    if (!WriteCsv(*o.Csv, result, problem)) {
       err << "fluencalc: " << problem << "\n";
       return kExitFailure;
     }

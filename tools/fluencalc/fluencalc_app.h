@@ -1,6 +1,6 @@
 // fluencalc: the spectrum calculation of the calculator's Calculate button, from the command
-// line. Options set the window's box texts as text, so B_FLUEN.dat is byte-identical to what the
-// window writes for the same typed texts.
+// line. Options give the irradiation conditions as text, as the window's boxes hold them, so
+// B_FLUEN.dat is byte-identical to what the window writes for the same typed texts.
 #pragma once
 
 #include <iosfwd>

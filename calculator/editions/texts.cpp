@@ -1,0 +1,50 @@
+// Filling a failure wording with the failure's details.
+#include "calculator/editions/texts.h"
+
+#include <string_view>
+
+namespace editions {
+
+std::string DescribeFailure(const FailureWording& wording, const engine::Failure& failure) {
+  const std::string& pattern = wording.Reasons[static_cast<std::size_t>(failure.Reason)];
+  auto value_name = [&]() -> std::string {
+    if (failure.Column < 0 || failure.Column >= static_cast<int>(wording.ValueNames.size()))
+      return {};
+    return wording.ValueNames[static_cast<std::size_t>(failure.Column)];
+  };
+  // One pass from left to right: a detail put in is never read again as a placeholder, so a
+  // typed text that looks like one stays as typed.
+  std::string message;
+  std::size_t at = 0;
+  while (at < pattern.size()) {
+    const std::size_t open = pattern.find('{', at);
+    const std::size_t close = open == std::string::npos ? open : pattern.find('}', open);
+    if (close == std::string::npos) {
+      message.append(pattern, at, std::string::npos);
+      break;
+    }
+    message.append(pattern, at, open - at);
+    const std::string_view name(pattern.data() + open + 1, close - open - 1);
+    if (name == "file") {
+      message += failure.File;
+    } else if (name == "line") {
+      message += std::to_string(failure.Line);
+    } else if (name == "text") {
+      message += failure.Text;
+    } else if (name == "count") {
+      message += std::to_string(failure.Count);
+    } else if (name == "row") {
+      message += std::to_string(failure.Row);
+    } else if (name == "column") {
+      message += value_name();
+    } else if (name == "detail") {
+      message += failure.Detail;
+    } else {
+      message.append(pattern, open, close - open + 1);  // not a placeholder: kept as written
+    }
+    at = close + 1;
+  }
+  return message;
+}
+
+}  // namespace editions

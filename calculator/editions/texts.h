@@ -1,0 +1,35 @@
+// The texts an edition writes into files and reports beside its windows: the exchange-file
+// header labels and the wording of the engine's failures. Kept apart from the window layouts so
+// that the command-line tools take them without the windows.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "engine/exchange_file.h"
+#include "engine/failure.h"
+
+namespace editions {
+
+// The wording of every failure reason, indexed by engine::FailureReason. A wording is a text with
+// placeholders that the failure's details fill in: {file}, {line}, {text}, {count}, {row},
+// {column} (the name of the value, from ValueNames), {detail}.
+struct FailureWording {
+  std::array<std::string, engine::kFailureReasonCount> Reasons;
+  // Names of the six values of a material file's energy row, by engine::Failure::Column.
+  std::array<std::string, 6> ValueNames;
+};
+
+struct EditionTexts {
+  const char* Code;  // "en" or "ja"
+  engine::ExchangeHeaderLabels Header;
+  FailureWording Failures;
+};
+
+const EditionTexts& EnglishTexts();
+const EditionTexts& JapaneseTexts();
+
+// The message of a failure in the wording given.
+std::string DescribeFailure(const FailureWording& wording, const engine::Failure& failure);
+
+}  // namespace editions
