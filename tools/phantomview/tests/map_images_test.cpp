@@ -171,6 +171,21 @@ TEST(MapImages, NoisyCellsAreMarkedMaskedOrShown) {
   EXPECT_EQ(centre(drawFilmMap(map, "m", options), 10, 10), colourAt(1.0));
 }
 
+TEST(MapImages, RelativeErrorMapLeavesCellsWithoutAMeaningfulErrorGrey) {
+  CellMap map{FilmBins, FilmBins, std::vector<double>(FilmBins * FilmBins, 0.0),
+              std::vector<double>(FilmBins * FilmBins, 0.0)};
+  map.mean[map.index(10, 10)] = 2.0;
+  map.error[map.index(10, 10)] = 0.5;  // 25 %
+  // Reached only by photons of negligible weight: an error below the companion file's
+  // resolution, 0, which is no 0 % error.
+  map.mean[map.index(20, 20)] = 1e-18;
+  const MapLayout l = filmMapLayout();
+  const QImage image = drawRelativeErrorMap(map, "e", plain());
+  EXPECT_EQ(image.pixel(filmPixel(l, 10, 10)), colourAt(0.25));
+  EXPECT_EQ(image.pixel(filmPixel(l, 20, 20)), qRgb(200, 200, 200));
+  EXPECT_EQ(image.pixel(filmPixel(l, 30, 30)), qRgb(200, 200, 200));  // nothing reached it
+}
+
 TEST(MapImages, ProfilesShadeTheLeadSideAndKeepEveryCurveVisible) {
   ResultData d = testing::plainResult();
   // Under the lead only scattered deposition: the total equals it, and used to hide it.
