@@ -1,5 +1,6 @@
 #include "result_file.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -13,6 +14,18 @@ namespace {
 // Enough digits to write any single-precision value exactly, so that the rounding below works
 // on the true decimal expansion and not on an already rounded one.
 constexpr int ExactDigits = 160;
+
+// The exact decimal expansion of a non-negative value, fixed or scientific, to ExactDigits
+// digits after the point. std::to_chars gives the same digits as printf's "%.*f" / "%.*e" (both
+// are exact at this length), about twenty times faster: the result file's 120000 cells made the
+// printf route a fifth of a whole run's instructions.
+std::string exactDecimal(double magnitude, std::chars_format format) {
+  // 39 integer digits of the largest float, the point, 160 decimals, an exponent: under 256.
+  char buffer[256];
+  const auto end =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, format, ExactDigits).ptr;
+  return std::string(buffer, end);
+}
 
 // Adds one unit in the last place of a digit string; returns true when it carried out of the
 // first digit (all nines).
@@ -40,9 +53,8 @@ const char* const LineEnd = "\r\n";
 std::string fixedField(float value, int width, int decimals) {
   if (!std::isfinite(value))
     return std::string(static_cast<std::size_t>(width), '*');
-  char buffer[256];
-  std::snprintf(buffer, sizeof buffer, "%.*f", ExactDigits, std::fabs(static_cast<double>(value)));
-  const std::string exact = buffer;
+  const std::string exact =
+      exactDecimal(std::fabs(static_cast<double>(value)), std::chars_format::fixed);
   const std::size_t point = exact.find('.');
   std::string integer = exact.substr(0, point);
   std::string fraction = exact.substr(point + 1, static_cast<std::size_t>(decimals));
@@ -68,11 +80,9 @@ std::string exponentField(float value, int width, int mantissaDigits) {
   std::string mantissa(digitCount, '0');
   int exponent = 0;
   if (value != 0.0f) {
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, "%.*e", ExactDigits,
-                  std::fabs(static_cast<double>(value)));
-    // buffer: "d.ddd...e+XX"; the value is 0.dddd... x 10^(XX + 1).
-    const std::string exact = buffer;
+    // "d.ddd...e+XX": the value is 0.dddd... x 10^(XX + 1).
+    const std::string exact =
+        exactDecimal(std::fabs(static_cast<double>(value)), std::chars_format::scientific);
     const std::size_t e = exact.find('e');
     const std::string digits = exact.substr(0, 1) + exact.substr(2, e - 2);
     exponent = std::atoi(exact.c_str() + e + 1) + 1;
