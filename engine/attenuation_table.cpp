@@ -14,10 +14,10 @@ constexpr int kColumns = 5;
 }  // namespace
 
 Outcome<Coefficients> LoadAttenuationTable() {
-  return LoadAttenuationTable(kAttenuationTableFile);
+  return LoadAttenuationTableFrom(kAttenuationTableFile);
 }
 
-Outcome<Coefficients> LoadAttenuationTable(const std::string& fileName) {
+Outcome<Coefficients> LoadAttenuationTableFrom(const std::string& fileName) {
   Outcome<std::string> content = ReadWholeFile(fileName);
   if (!content)
     return content.Problem();

@@ -24,7 +24,7 @@ struct Coefficients {
 // calculator cannot start without the table.
 Outcome<Coefficients> LoadAttenuationTable();
 // The same from a file of another name or in another folder.
-Outcome<Coefficients> LoadAttenuationTable(const std::string& fileName);
+Outcome<Coefficients> LoadAttenuationTableFrom(const std::string& fileName);
 
 // The parsing half of LoadAttenuationTable: reads the table from `content`, the whole text of
 // the file `fileName` (named in failures only).

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -349,8 +350,14 @@ std::string Figure(const std::optional<double>& value, std::string_view pattern)
   return value ? engine::FormatNumber(*value, pattern) : std::string(engine::kHvlNotFoundText);
 }
 
+// Every line of the message, prefixed with the program's name.
 int Fail(std::ostream& err, const std::string& message) {
-  err << kProgram << ": " << message << "\n";
+  std::size_t at = 0;
+  while (at <= message.size()) {
+    const std::size_t end = std::min(message.find('\n', at), message.size());
+    err << kProgram << ": " << message.substr(at, end - at) << "\n";
+    at = end + 1;
+  }
   return kExitFailure;
 }
 
@@ -383,7 +390,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
 
   const Outcome<engine::Coefficients> table =
-      engine::LoadAttenuationTable(InData(o, engine::kAttenuationTableFile));
+      engine::LoadAttenuationTableFrom(InData(o, engine::kAttenuationTableFile));
   if (!table)
     return Fail(err, Describe(table.Problem()));
   const engine::Coefficients& coefficients = table.Value();

@@ -191,7 +191,9 @@ TEST_F(FluencalcTest, FailuresExitNonZeroAndLeaveTheExchangeFile) {
       {{"--match-al", ""}, kExitUsage, "input the measured HVL"},
       {{"--filter", "Short.mix"}, kExitUsage, "--filter needs FILE:MM"},
       {{"--filter", "Short.mix:1"}, kExitFailure, "Short.mix: announces 5 energy rows"},
-      {{"--filter", "None.mix:1"}, kExitFailure, "None.mix: cannot be opened"},
+      {{"--filter", "None.mix:1"},
+       kExitFailure,
+       "None.mix: cannot be opened\nfluencalc: Looked for None.mix in "},
       {{"--angle", "0"}, kExitFailure, "tangent is zero"},
       {{"--cu", "1e5"}, kExitFailure, "No photon passes the filtration"},
       {{"--match-al", "45"}, kExitFailure, "The measured HVL 45 mm Al cannot be reached"},
@@ -205,7 +207,8 @@ TEST_F(FluencalcTest, FailuresExitNonZeroAndLeaveTheExchangeFile) {
     // One line naming the problem (after any warnings); a usage error adds where to read more.
     std::size_t lines = 0;
     for (std::size_t at = 0; at < err.size(); at = err.find('\n', at) + 1)
-      lines += err.compare(at, 20, "fluencalc: warning: ") != 0;
+      lines += err.compare(at, 20, "fluencalc: warning: ") != 0 &&
+               err.compare(at, 21, "fluencalc: Looked for") != 0;
     EXPECT_EQ(lines, c.status == kExitUsage ? 2u : 1u) << err;
     EXPECT_EQ(ReadFile("B_FLUEN.dat"), "previous");
   }
