@@ -32,7 +32,8 @@ test: build
 run: build
 	@./tools/run-main.sh $(BUILD_DIR)
 
-# The worked example: fluencalc, phantomrun and phantomview on the shipped data, in work/.
+# The worked example: fluencalc, phantomrun and phantomview on the shipped data, in a fresh
+# work/demo/ (the user's files in work/ are never touched).
 demo: build
 	@./tools/run-demo.sh $(BUILD_DIR)
 
