@@ -12,7 +12,7 @@ FUZZ_CI_SECONDS ?= 12
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run demo bench data images study-images test-sanitize fuzz-build fuzz fuzz-ci clean format
+.PHONY: all deps configure build test run demo package bench data images study-images test-sanitize fuzz-build fuzz fuzz-ci clean format
 
 all: build
 
@@ -32,9 +32,14 @@ test: build
 run: build
 	@./tools/run-main.sh $(BUILD_DIR)
 
-# The worked example: fluencalc, phantomrun and phantomview on the shipped data, in work/.
+# The worked example: fluencalc, phantomrun and phantomview on the shipped data, in a fresh
+# work/demo/ (the user's files in work/ are never touched).
 demo: build
 	@./tools/run-demo.sh $(BUILD_DIR)
+
+# The Debian package of the installation (CPack), written into the build folder.
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
 
 bench: build
 	@./tools/run-bench.sh $(BUILD_DIR)

@@ -14,10 +14,14 @@ constexpr int kColumns = 5;
 }  // namespace
 
 Outcome<Coefficients> LoadAttenuationTable() {
-  Outcome<std::string> content = ReadWholeFile(kAttenuationTableFile);
+  return LoadAttenuationTableFrom(kAttenuationTableFile);
+}
+
+Outcome<Coefficients> LoadAttenuationTableFrom(const std::string& fileName) {
+  Outcome<std::string> content = ReadWholeFile(fileName);
   if (!content)
     return content.Problem();
-  return ParseAttenuationTable(content.Value(), kAttenuationTableFile);
+  return ParseAttenuationTable(content.Value(), fileName);
 }
 
 Outcome<Coefficients> ParseAttenuationTable(std::string_view content, const std::string& file) {

@@ -23,6 +23,8 @@ struct Coefficients {
 // Reads Mus-KV.dat from the working directory. The failure names the file and the problem; the
 // calculator cannot start without the table.
 Outcome<Coefficients> LoadAttenuationTable();
+// The same from a file of another name or in another folder.
+Outcome<Coefficients> LoadAttenuationTableFrom(const std::string& fileName);
 
 // The parsing half of LoadAttenuationTable: reads the table from `content`, the whole text of
 // the file `fileName` (named in failures only).

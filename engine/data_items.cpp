@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/data_folder.h"
+
 namespace engine {
 
 bool NextItem(ItemCursor& cursor, std::string_view& item, int& line) {
@@ -33,8 +35,13 @@ bool NextItem(ItemCursor& cursor, std::string_view& item, int& line) {
 
 Outcome<std::string> ReadWholeFile(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
-  if (!in)
-    return Failure{.Reason = FailureReason::FileCannotBeOpened, .File = fileName};
+  if (!in) {
+    const common::WhereToLook where = common::WhereToLookFor(fileName);
+    return Failure{.Reason = FailureReason::FileCannotBeOpened,
+                   .File = fileName,
+                   .LookedIn = where.LookedIn,
+                   .ShippedCopyIn = where.ShippedCopyIn};
+  }
   std::ostringstream buffer;
   buffer << in.rdbuf();
   if (in.bad())

@@ -63,6 +63,10 @@ struct Failure {
   int Row = 0;           // energy row of a material file
   int Column = 0;        // value of an energy row: 0 energy ... 5 the sixth value
   std::string Detail{};  // what the operating system reported
+  // For a file that cannot be opened: the folder it was looked for in, and the folder of the
+  // shipped copy of that file (empty when there is none).
+  std::string LookedIn{};
+  std::string ShippedCopyIn{};
 };
 
 // A value or the failure that stands in its place.

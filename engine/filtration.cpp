@@ -186,4 +186,38 @@ BeamQuality ComputeBeamQuality(const Coefficients& coefficients, const GridArray
   return quality;
 }
 
+std::optional<double> FluenceMeanEnergy(const GridArray& photons, double kvp) {
+  const int top = HighestBin(kvp);
+  double count = 0.0;
+  double energy = 0.0;
+  for (int i = 2; i <= top; ++i) {
+    count += photons[i];
+    energy += photons[i] * common::BinEnergyKeV(i);
+  }
+  if (!(count > 0.0) || !std::isfinite(energy))
+    return std::nullopt;
+  return energy / count;
+}
+
+std::optional<double> EffectiveEnergy(const Coefficients& coefficients, double hvlAluminumCm) {
+  if (!(hvlAluminumCm > 0.0) || !std::isfinite(hvlAluminumCm))
+    return std::nullopt;
+  const double mu = std::log(2.0) / hvlAluminumCm;
+  const GridArray& al = coefficients.Aluminum;
+  if (mu < al[kBinCount])
+    return std::nullopt;  // harder than the grid's top energy
+  for (int i = kBinCount - 1; i >= 1; --i) {
+    if (al[i] < mu)
+      continue;
+    // al[i] >= mu > al[i + 1]: between bins i and i + 1.
+    if (!(al[i + 1] > 0.0) || al[i] == al[i + 1])
+      return std::nullopt;
+    const double e0 = common::BinEnergyKeV(i);
+    const double e1 = common::BinEnergyKeV(i + 1);
+    const double d = std::log(mu / al[i]) / std::log(al[i + 1] / al[i]);
+    return std::exp(std::log(e0) + d * (std::log(e1) - std::log(e0)));
+  }
+  return std::nullopt;
+}
+
 }  // namespace engine

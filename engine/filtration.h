@@ -76,4 +76,15 @@ struct BeamQuality {
 BeamQuality ComputeBeamQuality(const Coefficients& coefficients, const GridArray& photons,
                                double kvp, Absorber absorber);
 
+// Mean photon energy weighted by photon number (the photon fluence), keV, over bins
+// 2 ... floor(2 kVp). Empty when the spectrum holds no photons there.
+std::optional<double> FluenceMeanEnergy(const GridArray& photons, double kvp);
+
+// The effective energy of a beam: the energy (keV) of the mono-energetic beam with the same first
+// HVL in aluminium, where the linear attenuation coefficient of aluminium is ln 2 / HVL.
+// Interpolated log-log between the two grid energies around it; above the aluminium K edge the
+// coefficient falls steadily with energy, so the bracket found from the top of the grid down is
+// the only one. Empty for an HVL that is not positive or lies beyond the grid's range.
+std::optional<double> EffectiveEnergy(const Coefficients& coefficients, double hvlAluminumCm);
+
 }  // namespace engine

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -25,6 +26,7 @@
 
 #include "cli/command_line.h"
 #include "cli/version.h"
+#include "common/data_folder.h"
 #include "companion_file.h"
 #include "console.h"
 #include "fixed_field.h"
@@ -365,7 +367,17 @@ int runSimulation(const Options& o) {
         std::string(error.what()).find("histories is too large") != std::string::npos) {
       return xray::cli::usageError(Program, std::string("--histories: ") + error.what(), std::cerr);
     }
-    return fail(std::string("cannot use input file ") + error.what());
+    const int status = fail(std::string("cannot use input file ") + error.what());
+    // A file not found: say where it was looked for and where the shipped copies are.
+    std::error_code missing;
+    if (!std::filesystem::exists(error.file, missing)) {
+      const common::WhereToLook where = common::WhereToLookFor(error.file);
+      std::cerr << Program << ": looked for " << error.file << " in " << where.LookedIn;
+      if (!where.ShippedCopyIn.empty())
+        std::cerr << "; the shipped copy is in " << where.ShippedCopyIn;
+      std::cerr << std::endl;
+    }
+    return status;
   }
   const InputData& input = in.data;
   std::string resultName = o.result.value_or(input.parameters.resultFileName);

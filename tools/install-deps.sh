@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   libhdf5-dev libcli11-dev librandom123-dev parallel python3-h5py
   libtiff-dev
+  help2man dpkg-dev file
 )
 
 missing=()

@@ -5,8 +5,10 @@
 
 namespace editions {
 
-std::string DescribeFailure(const FailureWording& wording, const engine::Failure& failure) {
-  const std::string& pattern = wording.Reasons[static_cast<std::size_t>(failure.Reason)];
+namespace {
+
+std::string Fill(const FailureWording& wording, const std::string& pattern,
+                 const engine::Failure& failure) {
   auto value_name = [&]() -> std::string {
     if (failure.Column < 0 || failure.Column >= static_cast<int>(wording.ValueNames.size()))
       return {};
@@ -39,10 +41,28 @@ std::string DescribeFailure(const FailureWording& wording, const engine::Failure
       message += value_name();
     } else if (name == "detail") {
       message += failure.Detail;
+    } else if (name == "lookedin") {
+      message += failure.LookedIn;
+    } else if (name == "shipped") {
+      message += failure.ShippedCopyIn;
     } else {
       message.append(pattern, open, close - open + 1);  // not a placeholder: kept as written
     }
     at = close + 1;
+  }
+  return message;
+}
+
+}  // namespace
+
+std::string DescribeFailure(const FailureWording& wording, const engine::Failure& failure) {
+  std::string message =
+      Fill(wording, wording.Reasons[static_cast<std::size_t>(failure.Reason)], failure);
+  if (!failure.LookedIn.empty()) {
+    const std::string& where =
+        failure.ShippedCopyIn.empty() ? wording.LookedIn : wording.LookedInWithShippedCopy;
+    if (!where.empty())
+      message += "\n" + Fill(wording, where, failure);
   }
   return message;
 }

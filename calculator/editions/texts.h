@@ -18,6 +18,10 @@ struct FailureWording {
   std::array<std::string, engine::kFailureReasonCount> Reasons;
   // Names of the six values of a material file's energy row, by engine::Failure::Column.
   std::array<std::string, 6> ValueNames;
+  // A line added to a failure that names where a file was looked for ({lookedin}), with or
+  // without the folder of its shipped copy ({shipped}); empty: no line.
+  std::string LookedIn;
+  std::string LookedInWithShippedCopy;
 };
 
 struct EditionTexts {
@@ -29,7 +33,8 @@ struct EditionTexts {
 const EditionTexts& EnglishTexts();
 const EditionTexts& JapaneseTexts();
 
-// The message of a failure in the wording given.
+// The message of a failure in the wording given; a file that was looked for and not found adds a
+// second line saying where it was looked for and where its shipped copy is.
 std::string DescribeFailure(const FailureWording& wording, const engine::Failure& failure);
 
 }  // namespace editions

@@ -64,6 +64,8 @@ FailureWording EnglishFailures() {
   w.ValueNames = {
       "energy",      "coherent coefficient", "incoherent coefficient", "photoelectric coefficient",
       "fifth value", "sixth value"};
+  w.LookedIn = "Looked for {file} in {lookedin}";
+  w.LookedInWithShippedCopy = "Looked for {file} in {lookedin}; the shipped copy is in {shipped}";
   return w;
 }
 

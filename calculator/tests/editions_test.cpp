@@ -127,5 +127,25 @@ TEST(EditionTextsTest, FailureDetailsFillTheWordingOnce) {
             "{nothing} Mus-KV.dat {");
 }
 
+// A file that was not found adds where it was looked for, and where its shipped copy is.
+TEST(EditionTextsTest, AMissingFileSaysWhereToLook) {
+  const struct {
+    std::string lookedIn, shipped, expected;
+  } cases[] = {
+      {"", "", "Mus-KV.dat: cannot be opened"},
+      {"/home/u", "", "Mus-KV.dat: cannot be opened\nLooked for Mus-KV.dat in /home/u"},
+      {"/home/u", "/usr/share/xray-toolset",
+       "Mus-KV.dat: cannot be opened\nLooked for Mus-KV.dat in /home/u; the shipped copy is in "
+       "/usr/share/xray-toolset"},
+  };
+  for (const auto& c : cases) {
+    const engine::Failure missing{.Reason = engine::FailureReason::FileCannotBeOpened,
+                                  .File = "Mus-KV.dat",
+                                  .LookedIn = c.lookedIn,
+                                  .ShippedCopyIn = c.shipped};
+    EXPECT_EQ(DescribeFailure(EnglishTexts().Failures, missing), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace editions

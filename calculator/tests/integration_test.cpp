@@ -244,7 +244,14 @@ TEST_F(RealEngineTest, MissingAttenuationTableEndsTheProgram) {
   std::filesystem::remove("Mus-KV.dat");
   OnMainWindowLoad(window);
   ASSERT_EQ(ui.Warnings.size(), 1u);
-  EXPECT_NE(ui.Warnings[0].find("Mus-KV.dat"), std::string::npos);
+  // The message names the file, the folder it was looked for in and where the shipped copy is
+  // (the checkout's data/ for a program of the build tree).
+  EXPECT_EQ(ui.Warnings[0].rfind("Mus-KV.dat: cannot be opened\nLooked for Mus-KV.dat in " +
+                                     std::filesystem::current_path().string() +
+                                     "; the shipped copy is in ",
+                                 0),
+            0u)
+      << ui.Warnings[0];
   EXPECT_TRUE(ui.Ended);
 }
 

@@ -73,6 +73,48 @@ TEST_F(FiltrationTest, MonoEnergeticBeamHasTheExponentialHvl) {
   EXPECT_DOUBLE_EQ(*q.MeanEnergy, 60.0);
 }
 
+// Hand-computed figures of small beams: a mono-energetic beam in copper (second HVL equals the
+// first, homogeneity 1), the fluence-weighted mean of two lines, and the effective energy on an
+// aluminium table that falls as 100 / E (exact under log-log interpolation: E = 100 HVL / ln 2).
+TEST_F(FiltrationTest, CopperQualityMeanAndEffectiveEnergyOfSmallBeams) {
+  GridArray mono{};
+  mono[120] = 3.0;  // 60 keV
+  const BeamQuality cu = ComputeBeamQuality(table_, mono, 150, Absorber::Copper);
+  ASSERT_TRUE(cu.FirstHvl && cu.SecondHvl && cu.Homogeneity);
+  EXPECT_NEAR(*cu.FirstHvl, 10 * std::log(2.0) / table_.Copper[120], 1e-11);  // mm
+  EXPECT_NEAR(*cu.SecondHvl, *cu.FirstHvl, 1e-11);
+  EXPECT_NEAR(*cu.Homogeneity, 1.0, 1e-9);
+
+  GridArray lines{};
+  lines[20] = 1.0;  // 1 photon at 10 keV
+  lines[60] = 3.0;  // 3 photons at 30 keV: (10 + 90) / 4 = 25 keV
+  lines[61] = 5.0;  // above floor(2 kVp) = 60 at 30 kV: not counted
+  EXPECT_DOUBLE_EQ(*FluenceMeanEnergy(lines, 30), 25.0);
+  EXPECT_FALSE(FluenceMeanEnergy(GridArray{}, 30));
+
+  Coefficients falling{};
+  for (int i = 1; i <= kBinCount; ++i)
+    falling.Aluminum[i] = 100.0 / (0.5 * i);
+  const struct {
+    double hvlCm;
+    std::optional<double> energyKeV;
+  } cases[] = {
+      {0.3 * std::log(2.0), 30.0},      // on a grid energy
+      {0.2525 * std::log(2.0), 25.25},  // between 25 and 25.5 keV
+      {0.0, std::nullopt},
+      {-1.0, std::nullopt},
+      {2.0 * std::log(2.0), std::nullopt},    // 200 keV: beyond the grid
+      {0.001 * std::log(2.0), std::nullopt},  // 0.1 keV: below it
+  };
+  for (const auto& c : cases) {
+    const std::optional<double> e = EffectiveEnergy(falling, c.hvlCm);
+    ASSERT_EQ(e.has_value(), c.energyKeV.has_value()) << c.hvlCm;
+    if (e) {
+      EXPECT_NEAR(*e, *c.energyKeV, 1e-9) << c.hvlCm;
+    }
+  }
+}
+
 TEST_F(FiltrationTest, RealBeamHardensWithDepth) {
   const GridArray photons = ApplyFiltration(table_, filters_, unfiltered_, 80, 0.25, 0.0, 0.0);
   const BeamQuality q = ComputeBeamQuality(table_, photons, 80, Absorber::Aluminum);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "engine/tests/test_support.h"
 
@@ -126,7 +127,10 @@ TEST_F(MaterialFileTest, BrokenFilesAreRejectedNamingFileAndLine) {
   }
   const Outcome<MaterialFile> m = ReadMaterialFile("Missing.ele");
   ASSERT_FALSE(m);
-  EXPECT_EQ(Message(m.Problem()), "Missing.ele: cannot be opened");
+  // The message's first line names the file; the failure also says where it was looked for.
+  const std::string message = Message(m.Problem());
+  EXPECT_EQ(message.substr(0, message.find('\n')), "Missing.ele: cannot be opened");
+  EXPECT_EQ(m.Problem().LookedIn, std::filesystem::current_path().string());
   EXPECT_FALSE(ReadMaterialName("Missing.ele"));
 }
 

@@ -137,6 +137,12 @@ TEST(PhantomrunTest, FailuresEndWithAMessageAndNonZeroStatus) {
     EXPECT_NE(run.status, 0);
     EXPECT_EQ(run.out, "");  // no banner
     EXPECT_NE(run.err.find("Water.mix"), std::string::npos) << run.err;
+    // It says where it looked and where the shipped copy is (the checkout's data/ here).
+    EXPECT_NE(
+        run.err.find("phantomrun: looked for Water.mix in " +
+                     std::filesystem::canonical(dir.path).string() + "; the shipped copy is in "),
+        std::string::npos)
+        << run.err;
     EXPECT_FALSE(std::filesystem::exists(dir.path / "Water.mix"));  // never created
   }
   {

@@ -1,11 +1,18 @@
 #include "tools/fluencalc/fluencalc_app.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 
 #include "calculator/editions/texts.h"
+#include "cli/command_line.h"
 #include "common/energy_grid.h"
 #include "engine/attenuation_table.h"
 #include "engine/calculation.h"
@@ -20,142 +27,241 @@ namespace fluencalc {
 
 namespace {
 
+namespace fs = std::filesystem;
 using engine::Outcome;
 
-constexpr const char* kUsage =
-    R"(Usage: fluencalc [options]
+constexpr const char* kProgram = "fluencalc";
 
-Calculates an X-ray tube spectrum exactly as the calculator's Calculate button does, in the
-current directory: reads Mus-KV.dat (and the material files of --filter), writes B_FLUEN.dat and
-prints the half-value layers. Values are taken as typed text, as the window's boxes take them.
+constexpr const char* kDescription =
+    "Calculates an X-ray tube spectrum exactly as the calculator's Calculate button does: reads "
+    "Mus-KV.dat (and the material files of --filter), writes B_FLUEN.dat in the current "
+    "directory and prints the beam and its quality figures. Values are taken as typed text, as "
+    "the window's boxes take them; a text that is not wholly a number, a limited tube voltage, a "
+    "negative thickness or an unphysical target angle is warned about on standard error.";
 
-Irradiation conditions (defaults: the window's start-up texts)
-  --kv TEXT            tube voltage in kV (limited to 20 ... 150)       default 100
-  --angle TEXT         target angle in degrees                          default 12
-  --inherent TEXT      inherent filtration in mm Al equivalent          default 2.5
-  --al TEXT            added aluminium filter in mm                     default 0
-  --cu TEXT            added copper filter in mm                        default 0
-  --rectification constant|three-phase|single-phase                     default constant
-  --filter FILE:MM     optional filter: a material file (.mix/.ele) and its thickness in mm;
-                       up to three, filling slots 1, 2, 3 in the order given
+constexpr const char* kFooter =
+    R"(Printed: the beam computed (one line), the half-value layers in Al and Cu as the window's
+boxes show them, the second HVL and the homogeneity coefficient (first / second HVL) in Al and
+Cu, the effective energy (the mono-energetic energy with the same first HVL in Al), and the
+mean photon energy weighted by photon fluence and by exposure. The HVLs are those of the
+exposure (air kerma) behind the absorber. An HVL that cannot be found within 30 mm Al / 10 mm Cu
+is printed as -----.
 
-Matching (search the inherent filtration that gives a measured HVL, then calculate)
-  --match-al MM        measured HVL in mm Al
-  --match-cu MM        measured HVL in mm Cu
-
-Output
-  --quantity photon|exposure|energy   quantity of the --csv spectrum     default photon
-  --edition en|ja      language of the B_FLUEN.dat header (ja: Shift-JIS) default en
-  --csv FILE           write the displayed spectrum: energy in keV and value, with a header row
-  --help               show this text
-
-Printed: the HVL boxes (mm Al, mm Cu), the matched inherent filtration when matching, the
-second HVL in Al, the homogeneity coefficient (first / second HVL) and the exposure-weighted mean
-photon energy. An HVL that cannot be found within 30 mm Al / 10 mm Cu is printed as -----.
-
-Exit status: 0 success, 1 the calculation or an input file failed, 2 wrong command line.
-)";
+Exit status: 0 success, 1 the calculation, an input file or an output file failed, 2 wrong
+command line (or, with --strict, a warning).)";
 
 // Typed millimetres to the centimetres the model works in.
 constexpr double kCmPerMm = 0.1;
 // The figures beyond the boxes print the aluminium HVLs (cm) in mm.
 constexpr double kMmPerCm = 10.0;
+// The target angle is measured between the anode face and the central ray: only angles strictly
+// between 0 and 90 degrees let X-rays leave the anode towards the patient.
+constexpr double kLowestAngle = 0.0;
+constexpr double kHighestAngle = 90.0;
+
+struct FilterOption {
+  std::string File;
+  std::string Thickness;  // mm, as typed
+};
 
 struct Options {
   // The calculator window's start-up texts unless given.
   engine::TypedConditions Typed = engine::StartUpConditions();
-  engine::Rectification Rectification = engine::Rectification::ConstantPotential;
-  std::vector<std::pair<std::string, std::string>> Filters;  // file, thickness text (mm)
+  std::string RectificationName = "constant";
+  std::vector<std::string> FilterTexts;  // FILE:MM
+  std::vector<FilterOption> Filters;
   std::optional<std::string> MatchAluminum, MatchCopper;
-  engine::DisplayQuantity Quantity = engine::DisplayQuantity::PhotonNumber;
-  bool Japanese = false;
+  std::string QuantityName = "photon";
+  std::string Edition = "en";
+  std::string Out = engine::kExchangeFile;
+  std::optional<std::string> Data;
   std::optional<std::string> Csv;
-  bool Help = false;
+  bool Strict = false;
 };
 
-// Parses the command line; false with `problem` set when it is wrong.
-bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& problem) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& name = args[i];
-    if (name == "--help" || name == "-h") {
-      o.Help = true;
-      continue;
-    }
-    if (i + 1 >= args.size()) {
-      problem = name.rfind("--", 0) == 0 ? name + " needs a value" : "unknown argument " + name;
-      return false;
-    }
-    const std::string& value = args[++i];
-    if (name == "--kv") {
-      o.Typed.TubeVoltage = value;
-    } else if (name == "--angle") {
-      o.Typed.TargetAngle = value;
-    } else if (name == "--inherent") {
-      o.Typed.InherentFilter = value;
-    } else if (name == "--al") {
-      o.Typed.AluminumFilter = value;
-    } else if (name == "--cu") {
-      o.Typed.CopperFilter = value;
-    } else if (name == "--rectification") {
-      if (value == "constant") {
-        o.Rectification = engine::Rectification::ConstantPotential;
-      } else if (value == "three-phase") {
-        o.Rectification = engine::Rectification::ThreePhase12Peak;
-      } else if (value == "single-phase") {
-        o.Rectification = engine::Rectification::SinglePhaseFullWave;
-      } else {
-        problem = "--rectification must be constant, three-phase or single-phase";
-        return false;
-      }
-    } else if (name == "--filter") {
-      const std::size_t colon = value.rfind(':');
-      if (colon == std::string::npos || colon == 0 || colon + 1 == value.size()) {
-        problem = "--filter needs FILE:MM, e.g. Gd2O2S.mix:0.5";
-        return false;
-      }
-      if (o.Filters.size() == engine::kFilterSlots) {
-        problem = "at most three --filter options";
-        return false;
-      }
-      o.Filters.emplace_back(value.substr(0, colon), value.substr(colon + 1));
-    } else if (name == "--match-al") {
-      o.MatchAluminum = value;
-    } else if (name == "--match-cu") {
-      o.MatchCopper = value;
-    } else if (name == "--quantity") {
-      if (value == "photon") {
-        o.Quantity = engine::DisplayQuantity::PhotonNumber;
-      } else if (value == "exposure") {
-        o.Quantity = engine::DisplayQuantity::Exposure;
-      } else if (value == "energy") {
-        o.Quantity = engine::DisplayQuantity::Energy;
-      } else {
-        problem = "--quantity must be photon, exposure or energy";
-        return false;
-      }
-    } else if (name == "--edition") {
-      if (value != "en" && value != "ja") {
-        problem = "--edition must be en or ja";
-        return false;
-      }
-      o.Japanese = value == "ja";
-    } else if (name == "--csv") {
-      o.Csv = value;
-    } else {
-      problem = "unknown option " + name;
-      return false;
-    }
+engine::Rectification RectificationOf(const std::string& name) {
+  if (name == "three-phase")
+    return engine::Rectification::ThreePhase12Peak;
+  if (name == "single-phase")
+    return engine::Rectification::SinglePhaseFullWave;
+  return engine::Rectification::ConstantPotential;
+}
+
+engine::DisplayQuantity QuantityOf(const std::string& name) {
+  if (name == "exposure")
+    return engine::DisplayQuantity::Exposure;
+  if (name == "energy")
+    return engine::DisplayQuantity::Energy;
+  return engine::DisplayQuantity::PhotonNumber;
+}
+
+// Declares the options on `app`; the values land in `o`.
+void DeclareOptions(CLI::App& app, Options& o) {
+  app.footer(kFooter);
+  const std::string conditions = "Irradiation conditions (default: the window's start-up texts)";
+  app.add_option("--kv", o.Typed.TubeVoltage, "Tube voltage in kV, limited to 20 ... 150")
+      ->type_name("TEXT")
+      ->group(conditions)
+      ->default_str(o.Typed.TubeVoltage);
+  app.add_option("--angle", o.Typed.TargetAngle, "Target angle in degrees")
+      ->type_name("TEXT")
+      ->group(conditions)
+      ->default_str(o.Typed.TargetAngle);
+  app.add_option("--inherent", o.Typed.InherentFilter, "Inherent filtration in mm Al equivalent")
+      ->type_name("TEXT")
+      ->group(conditions)
+      ->default_str(o.Typed.InherentFilter);
+  app.add_option("--al", o.Typed.AluminumFilter, "Added aluminium filter in mm")
+      ->type_name("TEXT")
+      ->group(conditions)
+      ->default_str(o.Typed.AluminumFilter);
+  app.add_option("--cu", o.Typed.CopperFilter, "Added copper filter in mm")
+      ->type_name("TEXT")
+      ->group(conditions)
+      ->default_str(o.Typed.CopperFilter);
+  app.add_option("--rectification", o.RectificationName, "Rectification method")
+      ->check(CLI::IsMember({"constant", "three-phase", "single-phase"}))
+      ->group(conditions)
+      ->default_str(o.RectificationName);
+  app.add_option("--filter", o.FilterTexts,
+                 "Optional filter: a material file (.mix/.ele) and its thickness in mm; up to "
+                 "three, filling slots 1, 2, 3 in the order given")
+      ->type_name("FILE:MM")
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->group(conditions);
+
+  const std::string matching =
+      "Matching (search the inherent filtration that gives a measured HVL, then calculate)";
+  auto* al = app.add_option("--match-al", o.MatchAluminum, "Measured HVL in mm Al")
+                 ->type_name("MM")
+                 ->group(matching);
+  app.add_option("--match-cu", o.MatchCopper, "Measured HVL in mm Cu")
+      ->type_name("MM")
+      ->group(matching)
+      ->excludes(al);
+
+  const std::string files = "Files";
+  app.add_option("--data", o.Data,
+                 "Folder of Mus-KV.dat and of the material files of --filter (default: the "
+                 "current directory)")
+      ->type_name("DIR")
+      ->group(files);
+  app.add_option("--out", o.Out, "The exchange file to write")
+      ->type_name("FILE")
+      ->group(files)
+      ->default_str(o.Out);
+  app.add_option("--csv", o.Csv,
+                 "Also write the spectrum in the --quantity as CSV: comment lines with the "
+                 "conditions, then energy in keV and value, normalised to a sum of 1")
+      ->type_name("FILE")
+      ->group(files);
+  app.add_option("--quantity", o.QuantityName, "Quantity of the --csv spectrum")
+      ->check(CLI::IsMember({"photon", "exposure", "energy"}))
+      ->group(files)
+      ->default_str(o.QuantityName);
+  app.add_option("--edition", o.Edition,
+                 "Language of the exchange-file header (ja: Japanese in Shift-JIS)")
+      ->check(CLI::IsMember({"en", "ja"}))
+      ->group(files)
+      ->default_str(o.Edition);
+
+  app.add_flag("--strict", o.Strict,
+               "Treat every warning as an error: exit status 2 before anything is written");
+}
+
+// Splits the --filter texts and checks what the parser cannot; the problem when wrong.
+std::optional<std::string> CheckOptions(Options& o) {
+  for (const std::string& text : o.FilterTexts) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size())
+      return "--filter needs FILE:MM, e.g. Gd2O2S.mix:0.5 (got '" + text + "')";
+    o.Filters.push_back({text.substr(0, colon), text.substr(colon + 1)});
   }
-  if (o.MatchAluminum && o.MatchCopper) {
-    problem = "--match-al and --match-cu exclude each other";
-    return false;
-  }
+  if (o.Filters.size() > static_cast<std::size_t>(engine::kFilterSlots))
+    return "at most three --filter options";
   const std::optional<std::string>& measured = o.MatchAluminum ? o.MatchAluminum : o.MatchCopper;
-  if (measured && measured->empty()) {
-    problem = "input the measured HVL (--match-al / --match-cu is empty)";
+  if (measured && measured->empty())
+    return "input the measured HVL (--match-al / --match-cu is empty)";
+  std::error_code ignored;
+  if (o.Csv && fs::weakly_canonical(fs::absolute(*o.Csv), ignored) ==
+                   fs::weakly_canonical(fs::absolute(o.Out), ignored))
+    return "--csv and --out name the same file";
+  return std::nullopt;
+}
+
+// Whether `text` is wholly one number, as the window reads it: blanks around it are allowed.
+bool WhollyANumber(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos)
     return false;
+  const std::size_t last = text.find_last_not_of(" \t");
+  const std::string_view number = text.substr(first, last - first + 1);
+  return engine::NumberPrefixLength(number) == number.size();
+}
+
+std::string Quoted(const std::string& text) {
+  return "'" + text + "'";
+}
+
+// The typing mistakes of the command line: texts that are not wholly a number, negative
+// thicknesses, an unphysical target angle, a limited tube voltage. Each names the option, the
+// text and the value used.
+std::vector<std::string> TypingWarnings(const Options& o) {
+  std::vector<std::string> warnings;
+  auto number = [&](const std::string& option, const std::string& text) {
+    const double value = engine::TextToNumber(text);
+    if (!WhollyANumber(text)) {
+      warnings.push_back(option + " " + Quoted(text) +
+                         " is not wholly a number (the decimal point is '.'): read as " +
+                         engine::NumberToText(value));
+    }
+    return value;
+  };
+  auto thickness = [&](const std::string& option, const std::string& text) {
+    const double value = number(option, text);
+    if (value < 0.0)
+      warnings.push_back(option + " " + Quoted(text) + ": a negative thickness (" +
+                         engine::NumberToText(value) + " mm) is used as typed");
+  };
+
+  const double kv = number("--kv", o.Typed.TubeVoltage);
+  const engine::IrradiationConditions read =
+      engine::ReadConditions(o.Typed, engine::Rectification::ConstantPotential);
+  if (read.TubeVoltageLimited) {
+    warnings.push_back("--kv " + Quoted(o.Typed.TubeVoltage) + ": " + engine::NumberToText(kv) +
+                       " kV is outside 20 ... 150 kV: used " + read.Texts.TubeVoltage + " kV");
   }
-  return true;
+  const double angle = number("--angle", o.Typed.TargetAngle);
+  if (!(angle > kLowestAngle && angle < kHighestAngle)) {
+    warnings.push_back("--angle " + Quoted(o.Typed.TargetAngle) + ": a target angle of " +
+                       engine::NumberToText(angle) +
+                       " degrees is not physical (it must lie between 0 and 90): used as typed");
+  }
+  thickness("--inherent", o.Typed.InherentFilter);
+  thickness("--al", o.Typed.AluminumFilter);
+  thickness("--cu", o.Typed.CopperFilter);
+  for (const FilterOption& filter : o.Filters)
+    thickness("--filter " + filter.File, filter.Thickness);
+  if (o.MatchAluminum)
+    number("--match-al", *o.MatchAluminum);
+  if (o.MatchCopper)
+    number("--match-cu", *o.MatchCopper);
+  return warnings;
+}
+
+// Why a file cannot be written at `path`, checked before anything is written.
+std::optional<std::string> OutputProblem(const std::string& option, const std::string& path) {
+  std::error_code error;
+  if (fs::is_directory(path, error))
+    return option + " " + Quoted(path) + " is a folder";
+  const fs::path parent = fs::path(path).parent_path();
+  const std::string folder = parent.empty() ? "." : parent.string();
+  if (!fs::is_directory(folder, error))
+    return option + " " + Quoted(path) + ": there is no folder " + Quoted(folder);
+  if (access(folder.c_str(), W_OK | X_OK) != 0)
+    return option + " " + Quoted(path) + ": folder " + Quoted(folder) + ": " + std::strerror(errno);
+  return std::nullopt;
 }
 
 // The wording of fluencalc's messages: its console speaks English whatever the edition of the
@@ -164,24 +270,27 @@ std::string Describe(const engine::Failure& failure) {
   return editions::DescribeFailure(editions::EnglishTexts().Failures, failure);
 }
 
+std::string InData(const Options& o, const std::string& file) {
+  if (!o.Data || fs::path(file).is_absolute())
+    return file;
+  return (fs::path(*o.Data) / file).string();
+}
+
 // Fills the optional filter slots as the filter dialog does: read the file, then store its
 // name, thickness in cm and attenuation in the next slot.
-bool StoreFilters(engine::FilterSet& filters, const Options& o, std::string& problem) {
-  for (const auto& [file, thickness_text] : o.Filters) {
-    const double thickness_mm = engine::TextToNumber(thickness_text);
-    if (!std::isfinite(thickness_mm)) {
-      problem = "thickness '" + thickness_text + "' of " + file + " is not a finite number";
-      return false;
-    }
-    const engine::Outcome<engine::MaterialFile> material = engine::ReadMaterialFile(file);
-    if (!material) {
-      problem = Describe(material.Problem());
-      return false;
-    }
+std::optional<std::string> StoreFilters(engine::FilterSet& filters, const Options& o) {
+  for (const FilterOption& option : o.Filters) {
+    const double thickness_mm = engine::TextToNumber(option.Thickness);
+    if (!std::isfinite(thickness_mm))
+      return "thickness " + Quoted(option.Thickness) + " of " + option.File +
+             " is not a finite number";
+    const Outcome<engine::MaterialFile> material = engine::ReadMaterialFile(InData(o, option.File));
+    if (!material)
+      return Describe(material.Problem());
     filters.Add({material.Value().Name, thickness_mm * kCmPerMm,
                  engine::OptionalFilterAttenuation(material.Value())});
   }
-  return true;
+  return std::nullopt;
 }
 
 std::string ShortestText(double value) {
@@ -190,115 +299,191 @@ std::string ShortestText(double value) {
   return std::string(buffer, result.ptr);
 }
 
-bool WriteCsv(const std::string& file, const engine::SpectrumResult& result, std::string& problem) {
+// The beam computed, in one line: the values used, after the voltage limit and matching.
+std::string BeamLine(const engine::IrradiationConditions& c, const engine::FilterSet& filters) {
+  static const char* const kRectification[4] = {"", "constant potential", "3-phase 12-peak",
+                                                "single-phase full-wave"};
+  std::string line = engine::NumberToText(c.TubeVoltage) + " kV " +
+                     kRectification[static_cast<std::size_t>(c.RectificationMethod)] +
+                     ", target angle " + engine::NumberToText(c.TargetAngle) +
+                     " degrees, inherent filtration " +
+                     engine::NumberToText(c.InherentFilter * kMmPerCm) + " mm Al, added " +
+                     engine::NumberToText(c.AluminumFilter * kMmPerCm) + " mm Al + " +
+                     engine::NumberToText(c.CopperFilter * kMmPerCm) + " mm Cu, optional filters: ";
+  if (filters.Count() == 0)
+    return line + "none";
+  for (int k = 1; k <= filters.Count(); ++k) {
+    line += (k > 1 ? ", " : "") + filters.Slot(k).Name + " " +
+            engine::NumberToText(filters.Slot(k).Thickness * kMmPerCm) + " mm";
+  }
+  return line;
+}
+
+std::optional<std::string> WriteCsv(const std::string& file, const std::string& beam,
+                                    const engine::SpectrumResult& result) {
   static const char* const kColumn[4] = {"", "relative_photon_number", "relative_exposure",
                                          "relative_energy"};
-  std::string text = std::string("energy_keV,") +
-                     kColumn[static_cast<std::size_t>(result.Quantity)] + engine::kLineEnd;
+  static const char* const kMeaning[4] = {
+      "", "photon number per 0.5 keV bin",
+      "exposure per 0.5 keV bin (photon number x energy x energy absorption of air)",
+      "energy fluence per 0.5 keV bin (photon number x energy)"};
+  const auto q = static_cast<std::size_t>(result.Quantity);
+  double sum = 0.0;
+  for (int i = 1; i <= engine::kBinCount; ++i)
+    sum += result.Display[i];
+  const std::string end = engine::kLineEnd;
+  std::string text = "# " + xray::cli::versionText(kProgram) + end + "# beam: " + beam + end +
+                     "# " + kColumn[q] + ": " + kMeaning[q] +
+                     ", normalised to a sum of 1 over the 300 bins" + end + "energy_keV," +
+                     kColumn[q] + end;
   for (int i = 1; i <= engine::kBinCount; ++i) {
-    text += engine::NumberToText(common::BinEnergyKeV(i)) + "," + ShortestText(result.Display[i]) +
-            engine::kLineEnd;
+    text += engine::NumberToText(common::BinEnergyKeV(i)) + "," +
+            ShortestText(result.Display[i] / sum) + end;
   }
-  return engine::ReplaceFileContents(file, text, problem);
+  std::string problem;
+  if (!engine::ReplaceFileContents(file, text, problem))
+    return problem;
+  return std::nullopt;
 }
 
 std::string Figure(const std::optional<double>& value, std::string_view pattern) {
   return value ? engine::FormatNumber(*value, pattern) : std::string(engine::kHvlNotFoundText);
 }
 
+// Every line of the message, prefixed with the program's name.
+int Fail(std::ostream& err, const std::string& message) {
+  std::size_t at = 0;
+  while (at <= message.size()) {
+    const std::size_t end = std::min(message.find('\n', at), message.size());
+    err << kProgram << ": " << message.substr(at, end - at) << "\n";
+    at = end + 1;
+  }
+  return kExitFailure;
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Options o;
-  std::string problem;
-  if (!ParseOptions(args, o, problem)) {
-    err << "fluencalc: " << problem << " (see fluencalc --help)\n";
+  const std::unique_ptr<CLI::App> app = xray::cli::makeApp(kProgram, kDescription);
+  DeclareOptions(*app, o);
+  std::vector<const char*> argv{kProgram};
+  for (const std::string& arg : args)
+    argv.push_back(arg.c_str());
+  if (const std::optional<int> status =
+          xray::cli::parse(*app, static_cast<int>(argv.size()), argv.data(), out, err))
+    return *status;
+  if (const std::optional<std::string> problem = CheckOptions(o))
+    return xray::cli::usageError(kProgram, *problem, err);
+
+  const std::vector<std::string> warnings = TypingWarnings(o);
+  for (const std::string& warning : warnings)
+    err << kProgram << (o.Strict ? ": error: " : ": warning: ") << warning << "\n";
+  if (o.Strict && !warnings.empty())
     return kExitUsage;
-  }
-  if (o.Help) {
-    out << kUsage;
-    return kExitSuccess;
+  for (const auto& [option, path] :
+       {std::pair<std::string, std::optional<std::string>>{"--out", o.Out}, {"--csv", o.Csv}}) {
+    if (path) {
+      if (const std::optional<std::string> problem = OutputProblem(option, *path))
+        return Fail(err, *problem);
+    }
   }
 
-  const Outcome<engine::Coefficients> table = engine::LoadAttenuationTable();
-  if (!table) {
-    err << "fluencalc: " << Describe(table.Problem()) << "\n";
-    return kExitFailure;
-  }
+  const Outcome<engine::Coefficients> table =
+      engine::LoadAttenuationTableFrom(InData(o, engine::kAttenuationTableFile));
+  if (!table)
+    return Fail(err, Describe(table.Problem()));
   const engine::Coefficients& coefficients = table.Value();
   engine::FilterSet filters;
-  if (!StoreFilters(filters, o, problem)) {
-    err << "fluencalc: " << problem << "\n";
-    return kExitFailure;
-  }
+  if (const std::optional<std::string> problem = StoreFilters(filters, o))
+    return Fail(err, *problem);
 
   // Matching first, as the window does when "Matching to" is checked: the matched filtration
   // replaces the typed one, as shown in the inherent-filtration box, and the calculation reads
   // it back from there.
+  const engine::Rectification rectification = RectificationOf(o.RectificationName);
   engine::TypedConditions typed = o.Typed;
-  engine::IrradiationConditions conditions = engine::ReadConditions(typed, o.Rectification);
+  engine::IrradiationConditions conditions = engine::ReadConditions(typed, rectification);
   const std::optional<std::string>& measured = o.MatchAluminum ? o.MatchAluminum : o.MatchCopper;
   if (measured) {
     const engine::Absorber absorber =
         o.MatchAluminum ? engine::Absorber::Aluminum : engine::Absorber::Copper;
     const Outcome<engine::MatchedFiltration> matched =
         engine::MatchInherentFiltration(conditions, filters, coefficients, absorber, *measured);
-    if (!matched) {
-      err << "fluencalc: " << Describe(matched.Problem()) << "\n";
-      return kExitFailure;
-    }
+    if (!matched)
+      return Fail(err, Describe(matched.Problem()));
     typed = conditions.Texts;
     if (matched.Value().InherentFilterMm)
       typed.InherentFilter = engine::MatchedFiltrationText(*matched.Value().InherentFilterMm);
-    conditions = engine::ReadConditions(typed, o.Rectification);
+    conditions = engine::ReadConditions(typed, rectification);
+    if (conditions.InherentFilter < 0.0) {
+      // No tube has less than no filtration: the measured HVL is softer than the beam is
+      // without any, which points to a wrong measured value or wrong added filters.
+      err << kProgram << (o.Strict ? ": error: " : ": warning: ") << "--match-"
+          << (o.MatchAluminum ? "al " : "cu ") << Quoted(*measured)
+          << ": the matched inherent filtration " << typed.InherentFilter
+          << " mm Al is negative (the measured HVL is below that of the beam without any "
+             "inherent filtration): check the measured HVL and the added filters\n";
+      if (o.Strict)
+        return kExitUsage;
+    }
   }
 
   const Outcome<engine::SpectrumResult> outcome =
-      engine::CalculateSpectrum(conditions, filters, coefficients, o.Quantity);
-  if (!outcome) {
-    err << "fluencalc: " << Describe(outcome.Problem()) << "\n";
-    return kExitFailure;
-  }
+      engine::CalculateSpectrum(conditions, filters, coefficients, QuantityOf(o.QuantityName));
+  if (!outcome)
+    return Fail(err, Describe(outcome.Problem()));
   const engine::SpectrumResult& result = outcome.Value();
   const editions::EditionTexts& edition =
-      o.Japanese ? editions::JapaneseTexts() : editions::EnglishTexts();
+      o.Edition == "ja" ? editions::JapaneseTexts() : editions::EnglishTexts();
   const engine::ExchangeHeader header =
       engine::BuildExchangeHeader(edition.Header, conditions, filters);
   if (const std::optional<engine::Failure> unwritten =
-          engine::WriteExchangeFile(engine::kExchangeFile, header, edition.Header.ShiftJis,
-                                    result.Photons, result.PhotonSum, result.PhotonPeak)) {
-    err << "fluencalc: " << Describe(*unwritten) << "\n";
-    return kExitFailure;
+          engine::WriteExchangeFile(o.Out, header, edition.Header.ShiftJis, result.Photons,
+                                    result.PhotonSum, result.PhotonPeak)) {
+    return Fail(err, Describe(*unwritten));
   }
 
-  const engine::BeamQuality quality = engine::ComputeBeamQuality(
-      coefficients, result.Photons, conditions.TubeVoltage, engine::Absorber::Aluminum);
-  std::optional<double> second_hvl_mm;
-  if (quality.SecondHvl)
-    second_hvl_mm = *quality.SecondHvl * kMmPerCm;
+  const double kvp = conditions.TubeVoltage;
+  const engine::BeamQuality al =
+      engine::ComputeBeamQuality(coefficients, result.Photons, kvp, engine::Absorber::Aluminum);
+  const engine::BeamQuality cu =
+      engine::ComputeBeamQuality(coefficients, result.Photons, kvp, engine::Absorber::Copper);
+  std::optional<double> second_hvl_al_mm;
+  if (al.SecondHvl)
+    second_hvl_al_mm = *al.SecondHvl * kMmPerCm;
+  std::optional<double> effective;
+  if (result.HvlAluminumMm)
+    effective = engine::EffectiveEnergy(coefficients, *result.HvlAluminumMm * kCmPerMm);
 
-  const std::string hvl_al = engine::HvlText(result.HvlAluminumMm);
-  const std::string hvl_cu = engine::HvlText(result.HvlCopperMm);
-  if (measured) {
+  const std::string beam = BeamLine(conditions, filters);
+  out << "Beam: " << beam << "\n";
+  if (measured)
     out << "Matched inherent filtration: " << conditions.Texts.InherentFilter << " mm Al\n";
-  }
-  out << "HVL: " << hvl_al << " mm Al\n";
-  out << "HVL: " << hvl_cu << " mm Cu\n";
-  out << "Second HVL: " << Figure(second_hvl_mm, engine::kPatternHvl) << " mm Al\n";
-  out << "Homogeneity coefficient: " << Figure(quality.Homogeneity, "0.000") << "\n";
-  out << "Mean photon energy (exposure-weighted): " << Figure(quality.MeanEnergy, "##0.00")
+  out << "HVL (exposure-weighted): " << engine::HvlText(result.HvlAluminumMm) << " mm Al\n";
+  out << "HVL (exposure-weighted): " << engine::HvlText(result.HvlCopperMm) << " mm Cu\n";
+  out << "Second HVL (exposure-weighted): " << Figure(second_hvl_al_mm, engine::kPatternHvl)
+      << " mm Al\n";
+  out << "Second HVL (exposure-weighted): " << Figure(cu.SecondHvl, engine::kPatternHvl)
+      << " mm Cu\n";
+  out << "Homogeneity coefficient (exposure-weighted), Al: " << Figure(al.Homogeneity, "0.000")
+      << "\n";
+  out << "Homogeneity coefficient (exposure-weighted), Cu: " << Figure(cu.Homogeneity, "0.000")
+      << "\n";
+  out << "Effective energy (mono-energetic, same first HVL in Al): " << Figure(effective, "##0.00")
       << " keV\n";
-  out << "Wrote " << engine::kExchangeFile << "\n";
+  out << "Mean photon energy (fluence-weighted): "
+      << Figure(engine::FluenceMeanEnergy(result.Photons, kvp), "##0.00") << " keV\n";
+  out << "Mean photon energy (exposure-weighted): " << Figure(al.MeanEnergy, "##0.00") << " keV\n";
+  out << "Wrote " << o.Out << "\n";
   if (!result.HvlAluminumMm || !result.HvlCopperMm) {
-    err << "fluencalc: note: an HVL could not be found within 30 mm Al / 10 mm Cu; shown as "
+    err << kProgram << ": note: an HVL could not be found within 30 mm Al / 10 mm Cu; shown as "
         << engine::kHvlNotFoundText << "\n";
   }
 
   if (o.Csv) {
-    if (!WriteCsv(*o.Csv, result, problem)) {
-      err << "fluencalc: " << problem << "\n";
-      return kExitFailure;
-    }
+    if (const std::optional<std::string> problem = WriteCsv(*o.Csv, beam, result))
+      return Fail(err, *problem);
     out << "Wrote " << *o.Csv << "\n";
   }
   return kExitSuccess;

@@ -78,8 +78,7 @@ TEST_F(FluencalcFaultTest, ADirectoryInPlaceOfTheFileIsReportedAndKept) {
   WriteFile("B_FLUEN.dat/kept", "kept");
   const auto run = runChild(Options({}));
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.error.find("cannot replace 'B_FLUEN.dat': Is a directory"), std::string::npos)
-      << run.error;
+  EXPECT_NE(run.error.find("--out 'B_FLUEN.dat' is a folder"), std::string::npos) << run.error;
   EXPECT_EQ(ReadFile("B_FLUEN.dat/kept"), "kept");
   // Only the directory and the attenuation table are left, no temporary file.
   std::set<std::string> names;
