@@ -156,23 +156,21 @@ Outcome<MatchedFiltration> MatchInherentFiltration(const IrradiationConditions& 
   if (*h == measured)
     return MatchedFiltration{};
 
+  // The HVL need not move toward the measured value at every step (near zero aluminium it does
+  // not), so the search only ends on reaching it, on losing the HVL or after kMatchMaximumSteps.
   const bool shrink = *h > measured;  // the filtration must shrink to lower the HVL
   double t = c.InherentFilter;
   double h_prev = *h;
-  while (true) {
-    t = shrink ? t - kMatchStep : t + kMatchStep;
-    if (shrink ? t < kMatchMinimumInherent : t > kMatchMaximumInherent)
+  for (int step = 1;; ++step) {
+    if (step > kMatchMaximumSteps)
       return unreachable;
+    t = shrink ? t - kMatchStep : t + kMatchStep;
     h_prev = *h;
     h = trial(t);
     if (!h)
       return unreachable;
     if (shrink ? *h <= measured : *h >= measured)
       break;
-    // The HVL must keep moving toward the measured value; if it stalls or turns, more
-    // filtration steps will not reach it.
-    if (shrink ? !(*h < h_prev) : !(*h > h_prev))
-      return unreachable;
   }
   // Linear interpolation between the last two trials; h_prev lies strictly on the other side of
   // the measured value, so the denominators are not zero.
