@@ -182,34 +182,39 @@ TEST_F(RealEngineTest, CalculateMatchFiltersCursorAndClear) {
   EXPECT_TRUE(ui.Warnings.empty());
 }
 
-TEST_F(RealEngineTest, NoPhotonsThroughTheFiltrationDrawsNothingAndLeavesTheCursorOff) {
+// Refused calculations draw nothing and leave the earlier spectrum on the graph as it was: its
+// scale, its HVL boxes and the cursor readout.
+TEST_F(RealEngineTest, NoPhotonsThroughTheFiltrationDrawsNothingAndKeepsTheEarlierSpectrum) {
   OnMainWindowLoad(window);
   OnCalculateClick(window);
   ASSERT_EQ(SpectrumSteps(), 600);
+  const double plot_maximum = state.PlotMaximum;
+  const std::string hvl = ui.Text("Text9");
   ui.SetText("Text4", "100000");  // 100 m of copper
   OnCalculateClick(window);
   ASSERT_EQ(ui.Warnings.size(), 1u);
   EXPECT_EQ(SpectrumSteps(), 600);
-  EXPECT_EQ(state.PlotMaximum, 0.0);
-  EXPECT_EQ(ui.Text("Text9"), "");
-  EXPECT_EQ(ui.Text("Text8"), "");
+  EXPECT_EQ(state.PlotMaximum, plot_maximum);
+  EXPECT_EQ(ui.Text("Text9"), hvl);
   OnGraphMouseMove(window, 2000.0f, 1000.0f);
-  EXPECT_EQ(state.CursorActive, false);
-  EXPECT_FALSE(ui.Visible("Line6"));
+  EXPECT_EQ(state.CursorActive, true);
+  EXPECT_NE(ui.Text("Text7"), "0.000");
 }
 
 TEST_F(RealEngineTest, UnreachableMeasuredHvlWarnsAndKeepsTheFiltration) {
   OnMainWindowLoad(window);
   OnCalculateClick(window);
+  const double plot_maximum = state.PlotMaximum;
+  const std::string hvl = ui.Text("Text9");
   UserCheck("Check2", true);
-  ui.SetText("Text13", "500");
+  ui.SetText("Text13", "0.0001");
   OnCalculateClick(window);
   ASSERT_EQ(ui.Warnings.size(), 1u);
-  EXPECT_NE(ui.Warnings[0].find("500"), std::string::npos);
+  EXPECT_NE(ui.Warnings[0].find("0.0001"), std::string::npos);
   EXPECT_EQ(ui.Text("Text2"), "2.5");
   EXPECT_EQ(SpectrumSteps(), 600);
-  EXPECT_EQ(ui.Text("Text9"), "");
-  EXPECT_EQ(state.PlotMaximum, 0.0);
+  EXPECT_EQ(ui.Text("Text9"), hvl);
+  EXPECT_EQ(state.PlotMaximum, plot_maximum);
 }
 
 TEST_F(RealEngineTest, BrokenMaterialFileIsNamedAndTakesNoSlot) {
