@@ -93,6 +93,24 @@ void SetPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor& co
 
 // Caption labels follow their caption's extent; the flag marks them.
 constexpr const char* kSizedToCaption = "fluenviewSizedToCaption";
+// Bordered labels centre their text; the flag marks them.
+constexpr const char* kCentredInBox = "fluenviewCentredInBox";
+
+// A text set into a box shows from its first character, as a classic text box does: the caret
+// goes to the start. (QLineEdit leaves it at the end and, for a text wider than the box, scrolls
+// the leading characters out of view: "78124.374" would read "124.374".)
+void ShowFromTheStart(QLineEdit* box, const QString& text) {
+  box->setText(text);
+  box->setCursorPosition(0);
+}
+
+// A bordered label centres a text that fits; a wider one starts at the left edge, so that its
+// first characters show instead of both ends being cut.
+void AlignInBox(QLabel* label) {
+  const bool fits =
+      label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
+  label->setAlignment(fits ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+}
 
 void CentreOnScreen(QWidget* window) {
   QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -234,6 +252,7 @@ void QtControls::BuildControl(const ControlLayout& layout) {
         label->setFrameStyle(QFrame::Box | QFrame::Plain);
         label->setAlignment(Qt::AlignCenter);
         label->setAutoFillBackground(true);
+        label->setProperty(kCentredInBox, true);
       } else {
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       }
@@ -242,7 +261,8 @@ void QtControls::BuildControl(const ControlLayout& layout) {
       break;
     }
     case ControlKind::TextBox: {
-      auto* box = new QLineEdit(caption, container);
+      auto* box = new QLineEdit(container);
+      ShowFromTheStart(box, caption);
       widget = box;
       break;
     }
@@ -409,7 +429,7 @@ std::string QtControls::Text(std::string_view control) {
 
 void QtControls::SetText(std::string_view control, const std::string& text) {
   if (auto* box = qobject_cast<QLineEdit*>(Find(control))) {
-    box->setText(QString::fromStdString(text));
+    ShowFromTheStart(box, QString::fromStdString(text));
   }
 }
 
@@ -490,6 +510,9 @@ void QtControls::SetCaption(std::string_view control, const std::string& caption
     label->setText(text);
     if (label->property(kSizedToCaption).toBool()) {
       label->adjustSize();  // from its left edge
+    }
+    if (label->property(kCentredInBox).toBool()) {
+      AlignInBox(label);
     }
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     button->setText(text);

@@ -58,6 +58,7 @@ class MainWindowTest : public QObject {
   void calculateWritesTheFileAndFillsTheHvlBoxes();
   void matchingWarnsWithoutMeasuredHvlThenMatches();
   void cursorFollowsTheMouseAndTheArrowKeys();
+  void boxesShowTheirTextFromTheFirstCharacter();
   void hiddenControlsKeepTheirStates();
   void japaneseCaptionsAndShiftJisHeader();
   void missingAttenuationTableEndsTheProgram();
@@ -255,6 +256,45 @@ void MainWindowTest::cursorFollowsTheMouseAndTheArrowKeys() {
   MoveMouse(graph, graph->InnerOrigin() + graph->ToPixels(QPointF(500, 1000)));
   QVERIFY(!graph->OverlayVisible(0));
   QCOMPARE(s.Text("Text6"), QString());
+}
+
+// True when the box's text is wider than the box and it shows from its first character.
+bool ShowsTheStartOfAWideText(QLineEdit* box) {
+  const int room = box->contentsRect().width();
+  return box->fontMetrics().horizontalAdvance(box->text()) > room && box->cursorPosition() == 0 &&
+         box->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < room / 4;
+}
+
+void MainWindowTest::boxesShowTheirTextFromTheFirstCharacter() {
+  Session s(editions::English(), {"Mus-KV.dat"});
+  s.Start();
+  // A faint reference spectrum (20 kV behind 30 mm Al), then one at 150 kV on its scale: the
+  // readout at the K lines is thousands of percent, wider than its box.
+  s.Get<QCheckBox>("Check1")->setChecked(true);
+  s.Type("Text1", "20");
+  s.Type("Text2", "30");
+  s.Click("Command1");
+  s.Type("Text1", "150");
+  s.Type("Text2", "2.5");
+  s.Click("Command1");
+  fluenview::PictureBox* graph = s.Ui().Picture("Picture3");
+  MoveMouse(graph, graph->InnerOrigin() + graph->ToPixels(QPointF(1000 + 15 * 119, 1000)));
+  QVERIFY2(s.Text("Text7").toDouble() > 10000, qPrintable(s.Text("Text7")));
+  QVERIFY2(ShowsTheStartOfAWideText(s.Get<QLineEdit>("Text7")), qPrintable(s.Text("Text7")));
+
+  // Every box the program writes, the dialog's included.
+  s.Click("Command4");
+  const QString wide = QStringLiteral("12345678.123456789");
+  for (const char* box : {"Text1", "Text2", "Text6", "Text8", "Text9", "Text13", "Form1.Text2"}) {
+    s.Ui().SetText(box, wide.toStdString());
+    QVERIFY2(ShowsTheStartOfAWideText(s.Get<QLineEdit>(box)), box);
+  }
+  // The dialog's name box centres a name that fits and starts a longer one at its left edge.
+  auto* name = s.Get<QLabel>("Form1.Label5");
+  s.Ui().SetCaption("Form1.Label5", "Al");
+  QCOMPARE(name->alignment(), Qt::AlignCenter);
+  s.Ui().SetCaption("Form1.Label5", "A material name far too long for the box");
+  QCOMPARE(name->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void MainWindowTest::hiddenControlsKeepTheirStates() {
