@@ -68,7 +68,7 @@ bool CalculateSpectrum(Window& window) {
   const engine::ExchangeHeader header =
       engine::BuildExchangeHeader(labels, conditions, state.Filters);
   if (const std::optional<engine::Failure> unwritten =
-          window.Engine.WriteExchangeFile(header, labels.ShiftJis, result)) {
+          window.Engine.WriteExchangeFile(header, result)) {
     return Fail(window, *unwritten);
   }
 

@@ -57,8 +57,6 @@ FailureWording EnglishFailures() {
   set(R::CopperHvlUnreachable,
       "The measured HVL {text} mm Cu cannot be reached: no inherent filtration that the model can "
       "compute gives it");
-  set(R::HeaderNotEncodable,
-      "{file}: the header line '{text}' cannot be encoded in Shift-JIS (code page 932)");
   // The replacement names the file and the system's reason itself.
   set(R::FileNotReplaced, "{detail}");
   w.ValueNames = {

@@ -36,7 +36,7 @@ class CalculationTest : public ScratchDirectory {
     const ExchangeHeader header =
         BuildExchangeHeader(editions::EnglishTexts().Header, conditions_, filters_);
     if (auto unwritten =
-            WriteExchangeFile(kExchangeFile, header, false, r.Photons, r.PhotonSum, r.PhotonPeak)) {
+            WriteExchangeFile(kExchangeFile, header, r.Photons, r.PhotonSum, r.PhotonPeak)) {
       return *unwritten;
     }
     return outcome;

@@ -264,9 +264,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       o.Japanese ? editions::JapaneseTexts() : editions::EnglishTexts();
   const engine::ExchangeHeader header =
       engine::BuildExchangeHeader(edition.Header, conditions, filters);
-  if (const std::optional<engine::Failure> unwritten =
-          engine::WriteExchangeFile(engine::kExchangeFile, header, edition.Header.ShiftJis,
-                                    result.Photons, result.PhotonSum, result.PhotonPeak)) {
+  if (const std::optional<engine::Failure> unwritten = engine::WriteExchangeFile(
+          engine::kExchangeFile, header, result.Photons, result.PhotonSum, result.PhotonPeak)) {
     err << "fluencalc: " << Describe(*unwritten) << "\n";
     return kExitFailure;
   }
