@@ -150,6 +150,11 @@ Outcome<MatchedFiltration> MatchInherentFiltration(const IrradiationConditions& 
                                              : FailureReason::CopperHvlUnreachable,
               measuredHvlText);
 
+  // A half-value-layer search ends after its K steps of 0.01 (cm Al / mm Cu), so no trial HVL
+  // exceeds 0.01 K (30 mm Al / 10 mm Cu): a larger measured value is out of reach at once.
+  if (measured > 0.01 * StepsOf(absorber).Count)
+    return unreachable;
+
   std::optional<double> h = trial(c.InherentFilter);
   if (!h)
     return Because(FailureReason::NoHvlAtTypedFiltration);

@@ -258,7 +258,14 @@ TEST_F(CalculationTest, UnreachableHvlEndsTheSearchWithAMessage) {
   const struct {
     const char* measured;
     bool aluminum;
-  } cases[] = {{"40", true}, {"0", true}, {"-1", false}, {"12", false}};
+  } cases[] = {// beyond the HVL search range (30 mm Al / 10 mm Cu)
+               {"40", true},
+               {"12", false},
+               // below any HVL: the negative filtration overflows the model
+               {"0", true},
+               {"-1", false},
+               // above the hardest beam's HVL (about 14 mm Al at 100 kV): the step bound
+               {"25", true}};
   for (const auto& c : cases) {
     TypedConditions typed = typed_;
     const Outcome<SpectrumResult> outcome =
