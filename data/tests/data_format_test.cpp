@@ -45,11 +45,11 @@ TEST(MaterialLibrary, HoldsTheFilterElementsAndTissueMixtures) {
                                "Pb.ele",
                                "Water.mix",
                                "PMMA.mix",
-                               "Polyethylene.mix",
+                               "Polythene.mix",
                                "SoftTissue.mix",
-                               "CorticalBone.mix",
-                               "AdiposeTissue.mix",
-                               "BreastTissue.mix",
+                               "Bone.mix",
+                               "Adipose.mix",
+                               "Breast.mix",
                                "Air.mix"}) {
     EXPECT_TRUE(present.count(required)) << required;
   }
