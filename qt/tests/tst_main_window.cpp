@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTest>
 
@@ -59,6 +60,9 @@ class MainWindowTest : public QObject {
   void matchingWarnsWithoutMeasuredHvlThenMatches();
   void cursorFollowsTheMouseAndTheArrowKeys();
   void boxesShowTheirTextFromTheFirstCharacter();
+  void captionsDrawWhole_data();
+  void captionsDrawWhole();
+  void windowsAreCentredWithTheirFrame();
   void hiddenControlsKeepTheirStates();
   void japaneseCaptionsAndShiftJisHeader();
   void missingAttenuationTableEndsTheProgram();
@@ -295,6 +299,69 @@ void MainWindowTest::boxesShowTheirTextFromTheFirstCharacter() {
   QCOMPARE(name->alignment(), Qt::AlignCenter);
   s.Ui().SetCaption("Form1.Label5", "A material name far too long for the box");
   QCOMPARE(name->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void MainWindowTest::captionsDrawWhole_data() {
+  QTest::addColumn<QString>("edition");
+  QTest::newRow("en") << "en";
+  QTest::newRow("ja") << "ja";
+}
+
+// Option and check box captions keep their descenders ("Constant potential", "3-phase 12-peaks"
+// on 255-twip options) and stay on their designed centre line; the quantity caption of the
+// readout shows whole, before the readout box that lies above it, for every quantity.
+void MainWindowTest::captionsDrawWhole() {
+  QFETCH(QString, edition);
+  const editions::Edition& e = *EditionNamed(edition);
+  Session s(e, {"Mus-KV.dat"});
+  s.Start();
+  QWidget* form = s.Ui().MainWindow();
+  int checked = 0;
+  for (QAbstractButton* button : form->findChildren<QAbstractButton*>()) {
+    if (qobject_cast<QPushButton*>(button) != nullptr) {
+      continue;
+    }
+    const std::string name = button->objectName().toStdString();
+    const editions::ControlLayout* design = editions::LayoutOf(e, name);
+    QVERIFY2(button->height() >= button->sizeHint().height(), name.c_str());
+    const double designed_centre = (design->Top + design->Height / 2.0) / 15.0;
+    QVERIFY2(qAbs(button->y() + button->height() / 2.0 - designed_centre) <= 1.0, name.c_str());
+    ++checked;
+  }
+  QCOMPARE(checked, 16);  // Option1 ... Option14, Check1, Check2
+
+  auto* caption = s.Get<QLabel>("Label25");
+  auto* readout = s.Get<QLineEdit>("Text7");
+  const QRect keV(s.Get<QLabel>("Label23")->mapTo(form, QPoint(0, 0)),
+                  s.Get<QLabel>("Label23")->size());
+  for (const char* option : {"Option11", "Option12", "Option10"}) {
+    s.Get<QRadioButton>(option)->click();
+    const QRect shown(caption->mapTo(form, QPoint(0, 0)), caption->size());
+    QVERIFY2(caption->width() >= caption->sizeHint().width(), option);
+    QVERIFY2(!shown.intersects(readout->geometry()), option);
+    QVERIFY2(shown.left() > keV.right(), option);
+  }
+  // The readout box stays above the graph that holds the caption.
+  QVERIFY(form->children().indexOf(readout) > form->children().indexOf(s.Ui().Find("Picture3")));
+}
+
+void MainWindowTest::windowsAreCentredWithTheirFrame() {
+  // A window manager's frame of 2 pixels with a 30-pixel title bar: the frame is centred.
+  QCOMPARE(fluenview::CentredFrameTopLeft(QRect(0, 0, 1920, 1050), QSize(967, 656),
+                                          QMargins(2, 30, 2, 2)),
+           QPoint(474, 181));
+  QCOMPARE(fluenview::CentredFrameTopLeft(QRect(100, 20, 1000, 700), QSize(369, 171), QMargins()),
+           QPoint(415, 284));
+  // Both windows as shown: the offscreen platform gives them a frame of 2 pixels all round
+  // (centring the client area alone would leave the frame 2 or 3 pixels off).
+  Session s(editions::English(), {"Mus-KV.dat"});
+  s.Start();
+  s.Click("Command4");
+  for (QWidget* window : {s.Ui().MainWindow(), s.Ui().DialogWindow()}) {
+    const QPoint offset =
+        window->frameGeometry().center() - window->screen()->availableGeometry().center();
+    QVERIFY2(offset.manhattanLength() <= 1, qPrintable(window->objectName()));
+  }
 }
 
 void MainWindowTest::hiddenControlsKeepTheirStates() {
