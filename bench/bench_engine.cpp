@@ -49,7 +49,7 @@ std::optional<engine::FailureReason> CalculateAndWrite(
   const engine::SpectrumResult& r = outcome.Value();
   const engine::ExchangeHeader header =
       engine::BuildExchangeHeader(editions::EnglishTexts().Header, conditions, no_filters);
-  if (auto unwritten = engine::WriteExchangeFile(engine::kExchangeFile, header, false, r.Photons,
+  if (auto unwritten = engine::WriteExchangeFile(engine::kExchangeFile, header, r.Photons,
                                                  r.PhotonSum, r.PhotonPeak)) {
     return unwritten->Reason;
   }

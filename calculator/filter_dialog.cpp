@@ -5,6 +5,7 @@
 #include <string>
 
 #include "calculator/editions/texts.h"
+#include "common/text_encoding.h"
 #include "engine/number_format.h"
 #include "engine/text_number.h"
 
@@ -31,7 +32,7 @@ void WriteFilterLine(Window& window, int slot) {
   const engine::OptionalFilter& filter = window.State.Filters.Slot(slot);
   const float y = static_cast<float>(kListLineSpacing * slot + kListFirstLineOffset);
   ui.SetCurrentPoint(kFilterList, Point{kListNameX, y});
-  ui.DrawText(kFilterList, filter.Name);
+  ui.DrawText(kFilterList, common::DecodeForDisplay(filter.Name));
   ui.SetCurrentPoint(kFilterList, Point{kListThicknessX, y});
   ui.DrawText(kFilterList, engine::NumberToText(kMillimetresPerCentimetre * filter.Thickness) +
                                window.Edition.FilterListUnit);
@@ -72,7 +73,9 @@ void OnMaterialFileClick(Window& window) {
     Warn(window, name.Problem());
     return;
   }
-  ui.SetCaption(kMaterialNameLabel, name.Value());
+  // The name line's bytes stay as they are for the exchange file; shown, they are read as UTF-8
+  // or else as Shift-JIS.
+  ui.SetCaption(kMaterialNameLabel, common::DecodeForDisplay(name.Value()));
   ui.SetFocus(kFilterThicknessBox);
 }
 

@@ -118,17 +118,27 @@ void OnCalculateClick(Window& window) {
     SetCheck(window, kReferenceCheck, false);
     ui.SetEnabled(kReferenceCheck, false);
   }
+  // The last spectrum drawn, kept for the cursor readout in case nothing new is drawn.
+  const engine::GridArray shown = state.Spectrum;
   state.Spectrum.fill(0.0);
 
+  // A warning or a refused calculation draws nothing: the window stays as it was, and the
+  // controls that follow whether a spectrum is on the graph (OK, "Matching to", the display
+  // quantity options) keep their states.
+  bool drawn = true;
   if (!state.MatchingMode) {
-    CalculateSpectrum(window);
+    drawn = CalculateSpectrum(window);
   } else if (ui.Text(kMeasuredHvlBox).empty()) {
     ui.ShowWarning(window.Edition.MeasuredHvlMessage);
-    return;
+    drawn = false;
   } else if (ui.Selected(kMeasuredInAluminumOption)) {
-    MatchHvlAluminum(window);
+    drawn = MatchHvlAluminum(window);
   } else if (ui.Selected(kMeasuredInCopperOption)) {
-    MatchHvlCopper(window);
+    drawn = MatchHvlCopper(window);
+  }
+  if (!drawn) {
+    state.Spectrum = shown;
+    return;
   }
 
   HideCursor(ui);

@@ -28,14 +28,10 @@ engine::IrradiationConditions ReadConditionBoxes(Window& window) {
   return conditions;
 }
 
-// Ends a calculation that could not be completed: the warning names the problem; then the graph
-// keeps what it showed, but PlotMaximum 0 keeps the cursor from reading out a spectrum that was
-// not drawn, and the HVL boxes show no value of an earlier spectrum.
+// Ends a calculation that could not be completed: the warning names the problem. Nothing has
+// been drawn, so the graph, its scale and the HVL boxes still show the spectra drawn before.
 bool Fail(Window& window, const engine::Failure& failure) {
   window.Ui.ShowWarning(editions::DescribeFailure(window.Edition.Texts->Failures, failure));
-  window.State.PlotMaximum = 0.0;
-  window.Ui.SetText(kAluminumHvlBox, "");
-  window.Ui.SetText(kCopperHvlBox, "");
   return false;
 }
 
@@ -72,7 +68,7 @@ bool CalculateSpectrum(Window& window) {
   const engine::ExchangeHeader header =
       engine::BuildExchangeHeader(labels, conditions, state.Filters);
   if (const std::optional<engine::Failure> unwritten =
-          window.Engine.WriteExchangeFile(header, labels.ShiftJis, result)) {
+          window.Engine.WriteExchangeFile(header, result)) {
     return Fail(window, *unwritten);
   }
 

@@ -10,8 +10,8 @@ namespace calculator {
 // One spectrum calculation: read the conditions (the tube-voltage box shows the limit used when
 // the voltage was limited), calculate, write B_FLUEN.dat, one pending-events pass, plot, fill
 // the HVL boxes. False, after a warning naming the problem, when the calculation could not be
-// completed: the earlier B_FLUEN.dat stays, nothing is drawn, the HVL boxes are emptied and
-// PlotMaximum is 0.
+// completed: the earlier B_FLUEN.dat stays, nothing is drawn, and the graph's scale, its
+// spectrum for the cursor readout and the HVL boxes stay those of the spectra drawn before.
 bool CalculateSpectrum(Window& window);
 
 // The matching: search the inherent filtration whose HVL equals the measured one (mm Al / mm Cu

@@ -12,9 +12,9 @@ const EngineProcedures& SpectrumEngine() {
       engine::LoadAttenuationTable,
       engine::CalculateSpectrum,
       engine::MatchInherentFiltration,
-      [](const engine::ExchangeHeader& header, bool shiftJis, const engine::SpectrumResult& r) {
-        return engine::WriteExchangeFile(engine::kExchangeFile, header, shiftJis, r.Photons,
-                                         r.PhotonSum, r.PhotonPeak);
+      [](const engine::ExchangeHeader& header, const engine::SpectrumResult& r) {
+        return engine::WriteExchangeFile(engine::kExchangeFile, header, r.Photons, r.PhotonSum,
+                                         r.PhotonPeak);
       },
       engine::ReadMaterialName,
       engine::ReadMaterialFile,

@@ -36,7 +36,7 @@ struct EngineProcedures {
       engine::Absorber, const std::string&)>
       MatchInherentFiltration;
   // Writes B_FLUEN.dat.
-  std::function<std::optional<engine::Failure>(const engine::ExchangeHeader&, bool shiftJis,
+  std::function<std::optional<engine::Failure>(const engine::ExchangeHeader&,
                                                const engine::SpectrumResult&)>
       WriteExchangeFile;
   std::function<engine::Outcome<std::string>(const std::string&)> ReadMaterialName;

@@ -150,29 +150,32 @@ Outcome<MatchedFiltration> MatchInherentFiltration(const IrradiationConditions& 
                                              : FailureReason::CopperHvlUnreachable,
               measuredHvlText);
 
+  // A half-value-layer search ends after its K steps of 0.01 (cm Al / mm Cu), so no trial HVL
+  // exceeds 0.01 K (30 mm Al / 10 mm Cu): a larger measured value is out of reach at once.
+  if (measured > 0.01 * StepsOf(absorber).Count)
+    return unreachable;
+
   std::optional<double> h = trial(c.InherentFilter);
   if (!h)
     return Because(FailureReason::NoHvlAtTypedFiltration);
   if (*h == measured)
     return MatchedFiltration{};
 
+  // The HVL need not move toward the measured value at every step (near zero aluminium it does
+  // not), so the search only ends on reaching it, on losing the HVL or after kMatchMaximumSteps.
   const bool shrink = *h > measured;  // the filtration must shrink to lower the HVL
   double t = c.InherentFilter;
   double h_prev = *h;
-  while (true) {
-    t = shrink ? t - kMatchStep : t + kMatchStep;
-    if (shrink ? t < kMatchMinimumInherent : t > kMatchMaximumInherent)
+  for (int step = 1;; ++step) {
+    if (step > kMatchMaximumSteps)
       return unreachable;
+    t = shrink ? t - kMatchStep : t + kMatchStep;
     h_prev = *h;
     h = trial(t);
     if (!h)
       return unreachable;
     if (shrink ? *h <= measured : *h >= measured)
       break;
-    // The HVL must keep moving toward the measured value; if it stalls or turns, more
-    // filtration steps will not reach it.
-    if (shrink ? !(*h < h_prev) : !(*h > h_prev))
-      return unreachable;
   }
   // Linear interpolation between the last two trials; h_prev lies strictly on the other side of
   // the measured value, so the denominators are not zero.

@@ -19,11 +19,12 @@ namespace engine {
 // (30 mm Al / 10 mm Cu) or that has no exposure to halve.
 inline constexpr const char* kHvlNotFoundText = "-----";
 
-// Bounds of the matching search for the inherent filtration, in cm aluminium equivalent
-// (-10 mm ... 100 mm): far beyond any real tube, so that every reachable measured HVL is found
-// while an unreachable one ends the search in bounded time.
-inline constexpr double kMatchMinimumInherent = -1.0;
-inline constexpr double kMatchMaximumInherent = 10.0;
+// Trial steps the matching search takes at most: 10^4 steps of 0.1 mm are 1 m of aluminium
+// equivalent either way from the typed filtration, far beyond any tube and any filter a
+// measurement puts in the beam, so that every reachable measured HVL is found (added filters may
+// call for a strongly negative inherent filtration) while an unreachable one ends the search in
+// bounded time. Going down, the search ends earlier when the model leaves the number range.
+inline constexpr int kMatchMaximumSteps = 10000;
 // Trial step of the matching search: 0.01 cm = 0.1 mm of inherent filtration.
 inline constexpr double kMatchStep = 0.01;
 
@@ -93,7 +94,9 @@ struct MatchedFiltration {
 
 // The search for the inherent filtration whose half-value layer in `absorber` equals the
 // measured one, typed in mm of aluminium or of copper. Fails when the conditions or the
-// measured value are unusable or no filtration from -10 to 100 mm Al reaches the value.
+// measured value are unusable or the search ends without reaching the value: the model left the
+// number range (the negative filtration overflows the attenuation factors) or lost its
+// half-value layer, or kMatchMaximumSteps trials did not get there.
 Outcome<MatchedFiltration> MatchInherentFiltration(const IrradiationConditions& conditions,
                                                    const FilterSet& filters,
                                                    const Coefficients& coefficients,

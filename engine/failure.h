@@ -47,8 +47,7 @@ enum class FailureReason {
   AluminumHvlUnreachable,  // Text: the measured HVL as typed
   CopperHvlUnreachable,    // Text: the measured HVL as typed
   // Writing the exchange file.
-  HeaderNotEncodable,  // File, Text: the header line
-  FileNotReplaced,     // File, Detail: what the file system reported, naming the file
+  FileNotReplaced,  // File, Detail: what the file system reported, naming the file
 };
 
 // Number of reasons, for the wording tables.

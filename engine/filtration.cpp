@@ -89,7 +89,7 @@ AbsorberSteps StepsOf(Absorber absorber) {
 
 std::optional<TransmissionCurve> ComputeTransmissionCurve(const Coefficients& coefficients,
                                                           const GridArray& photons, double kvp,
-                                                          Absorber absorber) {
+                                                          Absorber absorber, double stopAtPercent) {
   const int top = HighestBin(kvp);
   const AbsorberSteps steps = StepsOf(absorber);
   const GridArray& mu = CoefficientOf(coefficients, absorber);
@@ -124,6 +124,8 @@ std::optional<TransmissionCurve> ComputeTransmissionCurve(const Coefficients& co
       sk += work[i];
     }
     curve[k] = (sk / s1) * 100.0;
+    if (k >= 2 && !(curve[k] > stopAtPercent))
+      break;
   }
   return curve;
 }
@@ -152,7 +154,7 @@ std::optional<double> ThicknessAtTransmission(const TransmissionCurve& curve, Ab
 std::optional<double> HalfValueLayer(const Coefficients& coefficients, const GridArray& photons,
                                      double kvp, Absorber absorber) {
   const std::optional<TransmissionCurve> curve =
-      ComputeTransmissionCurve(coefficients, photons, kvp, absorber);
+      ComputeTransmissionCurve(coefficients, photons, kvp, absorber, kHalfPercent);
   if (!curve)
     return std::nullopt;
   return ThicknessAtTransmission(*curve, absorber, kHalfPercent);
@@ -173,7 +175,7 @@ BeamQuality ComputeBeamQuality(const Coefficients& coefficients, const GridArray
     quality.MeanEnergy = energy_sum / weight_sum;
 
   const std::optional<TransmissionCurve> curve =
-      ComputeTransmissionCurve(coefficients, photons, kvp, absorber);
+      ComputeTransmissionCurve(coefficients, photons, kvp, absorber, kQuarterPercent);
   if (!curve)
     return quality;
   quality.FirstHvl = ThicknessAtTransmission(*curve, absorber, kHalfPercent);

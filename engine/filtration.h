@@ -49,9 +49,13 @@ using TransmissionCurve = std::array<double, kTransmissionSteps + 1>;
 
 // The percentage of the exposure of the photon-number spectrum left after k absorber steps,
 // entries 1 ... K. Empty when the weighted sums are zero or not finite (no exposure to halve).
+// The steps stop at the first entry k >= 2 at or below `stopAtPercent` (the later entries stay
+// 0): a search for that percentage or a higher one never reads past it, and the matching, which
+// computes hundreds of half-value layers, is spared the steps behind the crossing.
 std::optional<TransmissionCurve> ComputeTransmissionCurve(const Coefficients& coefficients,
                                                           const GridArray& photons, double kvp,
-                                                          Absorber absorber);
+                                                          Absorber absorber,
+                                                          double stopAtPercent = 0.0);
 
 // Thickness, in steps of 0.01 (cm of aluminium / mm of copper), at which the transmission curve
 // first falls to `percent` (log interpolation between the two entries around the crossing).

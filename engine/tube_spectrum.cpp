@@ -63,6 +63,17 @@ constexpr double kCurrentExponent = 1.5;
 // Step of the electron energy T, keV (the grid step).
 constexpr double kElectronStep = 0.5;
 
+// The model takes its powers (V^2, x^3, ...) with the C library's general power function. A
+// compiler replaces pow(x, 2) by x * x, which is correctly rounded while the library's power may
+// differ from it in the last bit (V = 132 kV * sin 90 deg: 17423.999999969325 against
+// 17423.999999969328), so the call goes through a pointer the compiler cannot see through.
+double (*volatile const library_power)(double,
+                                       double) = static_cast<double (*)(double, double)>(&std::pow);
+
+double Power(double base, double exponent) {
+  return library_power(base, exponent);
+}
+
 // Waveform samples of a rectification: phase angles from .. to in degrees, step.
 struct Waveform {
   int From;
@@ -104,7 +115,7 @@ const GridFactors& Factors() {
       for (int j = i; j <= kBinCount; ++j) {
         const double x = e / (kElectronStep * j);
         f->Quartic[i][j] =
-            1.0 - kB1 * x + kB2 * std::pow(x, 2) - kB3 * std::pow(x, 3) + kB4 * std::pow(x, 4);
+            1.0 - kB1 * x + kB2 * Power(x, 2) - kB3 * Power(x, 3) + kB4 * Power(x, 4);
       }
     }
     return f;
@@ -138,11 +149,10 @@ GridArray ComputeTubeSpectrum(const GridArray& muTungsten, double kvp, double ta
 
     double weight = 1.0;
     if (rectification == Rectification::SinglePhaseFullWave) {
-      weight = std::pow(std::min(sine / kSaturationFraction, 1.0), kCurrentExponent);
+      weight = Power(std::min(sine / kSaturationFraction, 1.0), kCurrentExponent);
     }
 
-    const double c =
-        kC0 + kC1 * v - kC2 * std::pow(v, 2) + kC3 * std::pow(v, 3) - kC4 * std::pow(v, 4);
+    const double c = kC0 + kC1 * v - kC2 * Power(v, 2) + kC3 * Power(v, 3) - kC4 * Power(v, 4);
     double ratio = 0.0;
     if (v > kKLineThreshold)
       ratio = (std::sqrt(kK0 * v - kK1) - kK2) / kK3;

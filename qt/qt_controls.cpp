@@ -14,10 +14,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QWindow>
 
 #include "calculator/cursor.h"
 #include "calculator/filter_dialog.h"
@@ -93,14 +95,43 @@ void SetPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor& co
 
 // Caption labels follow their caption's extent; the flag marks them.
 constexpr const char* kSizedToCaption = "fluenviewSizedToCaption";
+// The designed left edge of a caption label, from which a new caption grows.
+constexpr const char* kDesignLeft = "fluenviewDesignLeft";
+// Bordered labels centre their text; the flag marks them.
+constexpr const char* kCentredInBox = "fluenviewCentredInBox";
 
-void CentreOnScreen(QWidget* window) {
-  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-  if (screen == nullptr) {
-    return;
+// A text set into a box shows from its first character, as a classic text box does: the caret
+// goes to the start. (QLineEdit leaves it at the end and, for a text wider than the box, scrolls
+// the leading characters out of view: "78124.374" would read "124.374".)
+void ShowFromTheStart(QLineEdit* box, const QString& text) {
+  box->setText(text);
+  box->setCursorPosition(0);
+}
+
+// A bordered label centres a text that fits; a wider one starts at the left edge, so that its
+// first characters show instead of both ends being cut.
+void AlignInBox(QLabel* label) {
+  const bool fits =
+      label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
+  label->setAlignment(fits ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+// The whole of a caption label that grew past its design width shows: when it would run under a
+// text box of its window (which lies above it, as the readout box lies above the quantity
+// caption of the graph), it moves left to end just before the box.
+void KeepClearOfTextBoxes(QLabel* label) {
+  QWidget* window = label->window();
+  constexpr int kGap = 3;  // pixels between the caption and the box
+  for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+    if (!box->isVisibleTo(window)) {
+      continue;
+    }
+    const QRect onWindow(label->mapTo(window, QPoint(0, 0)), label->size());
+    const QRect boxOnWindow(box->mapTo(window, QPoint(0, 0)), box->size());
+    if (onWindow.intersects(boxOnWindow) && boxOnWindow.left() > onWindow.left()) {
+      label->move(label->x() - (onWindow.right() + 1 + kGap - boxOnWindow.left()), label->y());
+    }
   }
-  const QRect available = screen->availableGeometry();
-  window->move(available.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
 // A frame as designed: its own background, an etched border and the caption on the border's
@@ -134,10 +165,46 @@ class FrameBox final : public QGroupBox {
 
 }  // namespace
 
+QPoint CentredFrameTopLeft(const QRect& available, const QSize& clientSize, const QMargins& frame) {
+  const QSize whole = clientSize.grownBy(frame);
+  return available.topLeft() +
+         QPoint((available.width() - whole.width()) / 2, (available.height() - whole.height()) / 2);
+}
+
 FormWidget::FormWidget(QWidget* parent) : QWidget(parent, Qt::Window) {
   // A single fixed border with a close control only: no maximise, no minimise.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+}
+
+void FormWidget::Centre() {
+  QScreen* shown_on = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (shown_on == nullptr) {
+    return;
+  }
+  centredWithFrame_ = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  // A window's position is that of its frame's top-left corner.
+  move(CentredFrameTopLeft(shown_on->availableGeometry(), size(), centredWithFrame_));
+  centred_ = true;
+}
+
+void FormWidget::CentreIfFramed() {
+  if (centred_ && isVisible() && windowHandle() &&
+      windowHandle()->frameMargins() != centredWithFrame_) {
+    Centre();
+  }
+}
+
+// The frame may be known when the window is shown, or only when the window manager has framed
+// it, which moves the window.
+void FormWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  CentreIfFramed();
+}
+
+void FormWidget::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  CentreIfFramed();
 }
 
 void FormWidget::closeEvent(QCloseEvent* event) {
@@ -234,15 +301,18 @@ void QtControls::BuildControl(const ControlLayout& layout) {
         label->setFrameStyle(QFrame::Box | QFrame::Plain);
         label->setAlignment(Qt::AlignCenter);
         label->setAutoFillBackground(true);
+        label->setProperty(kCentredInBox, true);
       } else {
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       }
       label->setProperty(kSizedToCaption, layout.Kind == ControlKind::CaptionLabel);
+      label->setProperty(kDesignLeft, origin.x());
       widget = label;
       break;
     }
     case ControlKind::TextBox: {
-      auto* box = new QLineEdit(caption, container);
+      auto* box = new QLineEdit(container);
+      ShowFromTheStart(box, caption);
       widget = box;
       break;
     }
@@ -308,6 +378,16 @@ void QtControls::BuildControl(const ControlLayout& layout) {
   widget->setGeometry(QRect(origin, size));
   if (layout.Kind == ControlKind::CaptionLabel) {
     widget->adjustSize();
+  }
+  if (layout.Kind == ControlKind::OptionButton || layout.Kind == ControlKind::CheckBox) {
+    // A caption taller than the designed height (the 14.25-point captions of the rectification
+    // options on 255 twips) would lose its descenders: the control grows about its designed
+    // centre line, so the caption stays where it was designed and draws whole.
+    const int needed = widget->sizeHint().height();
+    if (needed > size.height()) {
+      widget->setGeometry(
+          QRect(origin - QPoint(0, (needed - size.height()) / 2), QSize(size.width(), needed)));
+    }
   }
   widgets_[name] = widget;
   Connect(name, widget);
@@ -384,7 +464,7 @@ bool QtControls::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void QtControls::ShowMainWindow() {
-  CentreOnScreen(form2_);
+  form2_->Centre();
   form2_->show();
   const std::vector<std::string>& order = editions::WindowLayoutOf(edition_, "Form2")->TabOrder;
   widgets_.at(order.front())->setFocus(Qt::OtherFocusReason);
@@ -409,7 +489,7 @@ std::string QtControls::Text(std::string_view control) {
 
 void QtControls::SetText(std::string_view control, const std::string& text) {
   if (auto* box = qobject_cast<QLineEdit*>(Find(control))) {
-    box->setText(QString::fromStdString(text));
+    ShowFromTheStart(box, QString::fromStdString(text));
   }
 }
 
@@ -472,7 +552,7 @@ void QtControls::SetVisible(std::string_view control, bool visible) {
   }
   if (widget == form1_ && visible) {
     if (!form1Centred_) {
-      CentreOnScreen(widget);
+      form1_->Centre();
       form1Centred_ = true;
     }
     widget->show();
@@ -490,6 +570,11 @@ void QtControls::SetCaption(std::string_view control, const std::string& caption
     label->setText(text);
     if (label->property(kSizedToCaption).toBool()) {
       label->adjustSize();  // from its left edge
+      label->move(label->property(kDesignLeft).toInt(), label->y());
+      KeepClearOfTextBoxes(label);
+    }
+    if (label->property(kCentredInBox).toBool()) {
+      AlignInBox(label);
     }
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     button->setText(text);

@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include <QMargins>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,10 +26,26 @@ class FormWidget final : public QWidget {
  public:
   explicit FormWidget(QWidget* parent);
   std::function<void()> OnClose;
+  // Centres the window on its screen with the window manager's frame included. The frame is
+  // known only once the window manager has framed the shown window; the window is centred again
+  // then.
+  void Centre();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+
+ private:
+  // Centres again when the frame became known after the last centring.
+  void CentreIfFramed();
+  bool centred_ = false;
+  QMargins centredWithFrame_;
 };
+
+// The top-left corner of the frame of a window with the given client size and frame margins
+// whose whole frame is centred in `available`.
+QPoint CentredFrameTopLeft(const QRect& available, const QSize& clientSize, const QMargins& frame);
 
 class QtControls final : public QObject, public calculator::Controls {
  public:

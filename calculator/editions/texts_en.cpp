@@ -52,13 +52,11 @@ FailureWording EnglishFailures() {
   set(R::NoHvlAtTypedFiltration,
       "No HVL can be computed at the typed inherent filtration; nothing to match");
   set(R::AluminumHvlUnreachable,
-      "The measured HVL {text} mm Al cannot be reached with any inherent filtration from -10 to "
-      "100 mm Al");
+      "The measured HVL {text} mm Al cannot be reached: no inherent filtration that the model can "
+      "compute gives it");
   set(R::CopperHvlUnreachable,
-      "The measured HVL {text} mm Cu cannot be reached with any inherent filtration from -10 to "
-      "100 mm Al");
-  set(R::HeaderNotEncodable,
-      "{file}: the header line '{text}' cannot be encoded in Shift-JIS (code page 932)");
+      "The measured HVL {text} mm Cu cannot be reached: no inherent filtration that the model can "
+      "compute gives it");
   // The replacement names the file and the system's reason itself.
   set(R::FileNotReplaced, "{detail}");
   w.ValueNames = {

@@ -1,5 +1,7 @@
 // The two resource sets: the same controls carry captions in both, apart from the label the
 // Japanese main window does not have.
+#include <algorithm>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -7,6 +9,7 @@
 
 #include "calculator/control_names.h"
 #include "calculator/editions/edition.h"
+#include "calculator/editions/texts.h"
 
 namespace editions {
 namespace {
@@ -107,6 +110,52 @@ TEST(EditionTextsTest, EveryFailureReasonIsWordedInBothEditions) {
   }
   EXPECT_EQ(&English().Texts->Header, &EnglishTexts().Header);
   EXPECT_TRUE(JapaneseTexts().Header.ShiftJis);
+}
+
+// The placeholders a wording fills, in order of appearance.
+std::multiset<std::string> Placeholders(const std::string& wording) {
+  std::multiset<std::string> names;
+  for (std::size_t open = wording.find('{'); open != std::string::npos;
+       open = wording.find('{', open + 1)) {
+    names.insert(wording.substr(open, wording.find('}', open) - open + 1));
+  }
+  return names;
+}
+
+// Every reason the engine reports, and every value name, is worded in Japanese by the Japanese
+// edition: no English word is left once the placeholders, file names and units are taken out,
+// and no detail the English wording gives is dropped.
+TEST(EditionTextsTest, JapaneseWordingHasNoEnglishText) {
+  const FailureWording& en = EnglishTexts().Failures;
+  const FailureWording& ja = JapaneseTexts().Failures;
+  const std::regex kept(R"(\{[a-z]+\}|B_FLUEN\.dat|Mus-KV\.dat|MeV|mm)");
+  const std::regex english_word("[A-Za-z]{2,}");
+  auto check = [&](const std::string& wording, const std::string& what) {
+    const std::string rest = std::regex_replace(wording, kept, "");
+    EXPECT_FALSE(std::regex_search(rest, english_word)) << what << ": " << wording;
+    EXPECT_TRUE(std::any_of(rest.begin(), rest.end(), [](char c) { return c & 0x80; }))
+        << what << ": " << wording;
+  };
+  for (int r = 0; r < engine::kFailureReasonCount; ++r) {
+    const std::string& wording = ja.Reasons[static_cast<std::size_t>(r)];
+    check(wording, "reason " + std::to_string(r));
+    const std::multiset<std::string> given = Placeholders(wording);
+    for (const std::string& placeholder : Placeholders(en.Reasons[static_cast<std::size_t>(r)]))
+      EXPECT_TRUE(given.contains(placeholder)) << "reason " << r << " lacks " << placeholder;
+    // Filled with every detail, neither edition leaves a placeholder open.
+    const engine::Failure failure{.Reason = static_cast<engine::FailureReason>(r),
+                                  .File = "Foil.mix",
+                                  .Line = 4,
+                                  .Text = "x",
+                                  .Count = 110,
+                                  .Row = 1,
+                                  .Column = 3,
+                                  .Detail = "disk full"};
+    for (const FailureWording* wording : {&en, &ja})
+      EXPECT_EQ(DescribeFailure(*wording, failure).find('{'), std::string::npos) << r;
+  }
+  for (std::size_t c = 0; c < ja.ValueNames.size(); ++c)
+    check(ja.ValueNames[c], "value name " + std::to_string(c));
 }
 
 // The details go in once, left to right: a typed text that looks like a placeholder stays as

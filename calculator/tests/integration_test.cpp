@@ -182,34 +182,39 @@ TEST_F(RealEngineTest, CalculateMatchFiltersCursorAndClear) {
   EXPECT_TRUE(ui.Warnings.empty());
 }
 
-TEST_F(RealEngineTest, NoPhotonsThroughTheFiltrationDrawsNothingAndLeavesTheCursorOff) {
+// Refused calculations draw nothing and leave the earlier spectrum on the graph as it was: its
+// scale, its HVL boxes and the cursor readout.
+TEST_F(RealEngineTest, NoPhotonsThroughTheFiltrationDrawsNothingAndKeepsTheEarlierSpectrum) {
   OnMainWindowLoad(window);
   OnCalculateClick(window);
   ASSERT_EQ(SpectrumSteps(), 600);
+  const double plot_maximum = state.PlotMaximum;
+  const std::string hvl = ui.Text("Text9");
   ui.SetText("Text4", "100000");  // 100 m of copper
   OnCalculateClick(window);
   ASSERT_EQ(ui.Warnings.size(), 1u);
   EXPECT_EQ(SpectrumSteps(), 600);
-  EXPECT_EQ(state.PlotMaximum, 0.0);
-  EXPECT_EQ(ui.Text("Text9"), "");
-  EXPECT_EQ(ui.Text("Text8"), "");
+  EXPECT_EQ(state.PlotMaximum, plot_maximum);
+  EXPECT_EQ(ui.Text("Text9"), hvl);
   OnGraphMouseMove(window, 2000.0f, 1000.0f);
-  EXPECT_EQ(state.CursorActive, false);
-  EXPECT_FALSE(ui.Visible("Line6"));
+  EXPECT_EQ(state.CursorActive, true);
+  EXPECT_NE(ui.Text("Text7"), "0.000");
 }
 
 TEST_F(RealEngineTest, UnreachableMeasuredHvlWarnsAndKeepsTheFiltration) {
   OnMainWindowLoad(window);
   OnCalculateClick(window);
+  const double plot_maximum = state.PlotMaximum;
+  const std::string hvl = ui.Text("Text9");
   UserCheck("Check2", true);
-  ui.SetText("Text13", "500");
+  ui.SetText("Text13", "0.0001");
   OnCalculateClick(window);
   ASSERT_EQ(ui.Warnings.size(), 1u);
-  EXPECT_NE(ui.Warnings[0].find("500"), std::string::npos);
+  EXPECT_NE(ui.Warnings[0].find("0.0001"), std::string::npos);
   EXPECT_EQ(ui.Text("Text2"), "2.5");
   EXPECT_EQ(SpectrumSteps(), 600);
-  EXPECT_EQ(ui.Text("Text9"), "");
-  EXPECT_EQ(state.PlotMaximum, 0.0);
+  EXPECT_EQ(ui.Text("Text9"), hvl);
+  EXPECT_EQ(state.PlotMaximum, plot_maximum);
 }
 
 TEST_F(RealEngineTest, BrokenMaterialFileIsNamedAndTakesNoSlot) {
@@ -238,6 +243,73 @@ TEST_F(RealEngineTest, ActionsInTheEnginesEventPassDoNotRunInsideIt) {
   EXPECT_EQ(state.Filters.Count(), 1);
   EXPECT_EQ(SpectrumSteps(), 600);
   EXPECT_EQ(Lines("B_FLUEN.dat")[6], " Optional filter (1) = Tin : 1 mm");
+}
+
+// The same session in both editions: three material files whose name lines are Shift-JIS, UTF-8
+// and Latin-1, full-width digits and a micro sign typed into boxes. Neither edition refuses
+// anything, and their files differ only in the header labels: names keep their file's bytes,
+// box texts are Shift-JIS with "?" for what code page 932 cannot hold.
+TEST_F(RealEngineTest, BothEditionsWriteTheSameBytesApartFromTheLabels) {
+  const std::string sjis_name = "\x83\x41\x83\x8B\x83\x7E";              // "アルミ" in Shift-JIS
+  const std::string utf8_name = "\xE3\x82\xA2\xE3\x83\xAB\xE3\x83\x9F";  // "アルミ" in UTF-8
+  const std::string latin1_name = "\xB5-Foil";                           // "µ-Foil" in Latin-1
+  std::ofstream("Sjis.mix", std::ios::binary) << MaterialText(sjis_name, 2.7, false);
+  std::ofstream("Utf8.mix", std::ios::binary) << MaterialText(utf8_name, 2.7, false);
+  std::ofstream("Latin1.mix", std::ios::binary) << MaterialText(latin1_name, 2.7, false);
+
+  struct Run {
+    std::vector<std::string> Lines;
+    std::vector<std::string> Shown;   // the names as the dialog previewed them
+    std::vector<std::string> Listed;  // the filter list's drawing
+  };
+  auto run = [&](const editions::Edition& edition) {
+    calculator::CalculatorState run_state;
+    FakeControls run_ui;
+    Window run_window{run_state, run_ui, edition, SpectrumEngine()};
+    OnMainWindowLoad(run_window);
+    Run r;
+    for (const char* file : {"Sjis.mix", "Utf8.mix", "Latin1.mix"}) {
+      OnSettingClick(run_window);
+      run_ui.SelectedName = file;
+      OnMaterialFileClick(run_window);
+      r.Shown.push_back(run_ui.Caption("Form1.Label5"));
+      run_ui.SetText("Form1.Text2", "0.01");
+      OnDialogOkClick(run_window);
+    }
+    run_ui.SetText("Text3", "\xEF\xBC\x91\xEF\xBC\x92");  // full-width "１２"
+    run_ui.SetText("Text4", "0\xC2\xB5");                 // "0µ"
+    OnCalculateClick(run_window);
+    EXPECT_TRUE(run_ui.Warnings.empty()) << edition.Texts->Code << ": " << run_ui.Warnings[0];
+    r.Lines = Lines("B_FLUEN.dat");
+    r.Listed = run_ui.Drawing("Picture1");
+    return r;
+  };
+  const Run en = run(editions::English());
+  const Run ja = run(editions::Japanese());
+  ASSERT_EQ(en.Lines.size(), 310u);
+  ASSERT_EQ(ja.Lines.size(), 310u);
+
+  // Data lines and trailer: the same bytes.
+  EXPECT_TRUE(std::equal(en.Lines.begin() + 9, en.Lines.end(), ja.Lines.begin() + 9));
+  // Header: the same inserted bytes behind each edition's label.
+  const std::pair<int, std::string> inserted[] = {{4, " = \x82\x50\x82\x51 mm"},
+                                                  {5, " = 0? mm"},
+                                                  {6, " = " + sjis_name + " : 0.01 mm"},
+                                                  {7, " = " + utf8_name + " : 0.01 mm"},
+                                                  {8, " = " + latin1_name + " : 0.01 mm"}};
+  for (const auto& [line, tail] : inserted) {
+    for (const Run* r : {&en, &ja}) {
+      EXPECT_TRUE(r->Lines[line].ends_with(tail)) << line << ": " << r->Lines[line];
+    }
+  }
+  // Shown: UTF-8 as it is, else read as Shift-JIS (the Latin-1 micro sign is a half-width
+  // katakana there).
+  const std::vector<std::string> shown = {utf8_name, utf8_name, "\xEF\xBD\xB5-Foil"};
+  EXPECT_EQ(en.Shown, shown);
+  EXPECT_EQ(ja.Shown, shown);
+  for (const std::string& name : shown) {
+    EXPECT_NE(std::find(en.Listed.begin(), en.Listed.end(), "Text " + name), en.Listed.end());
+  }
 }
 
 TEST_F(RealEngineTest, MissingAttenuationTableEndsTheProgram) {

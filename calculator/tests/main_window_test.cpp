@@ -143,9 +143,11 @@ TEST_F(MainWindowTest, MatchingWithoutMeasuredHvlWarnsAfterStepsOneAndTwo) {
   EXPECT_EQ(ui.Warnings, std::vector<std::string>{" input the measured HVL "});
   EXPECT_EQ(scripted.Calculations, 1);
   EXPECT_EQ(scripted.AluminumMatches + scripted.CopperMatches, 0);
-  // What steps 1 and 2 did stays: an empty Spectrum and a pending reference request.
-  EXPECT_EQ(state.Spectrum[100], 0.0);
+  // The reference request of step 1 stays pending; the spectrum on the graph can still be read
+  // out.
   EXPECT_EQ(state.Reference, ReferenceState::Requested);
+  OnGraphMouseMove(window, 2500.0f, 1000.0f);
+  EXPECT_EQ(ui.Text("Text7"), "100.000");
   EXPECT_FALSE(ui.Checked("Check1"));
   EXPECT_FALSE(ui.Enabled("Check1"));
   // Nothing after the warning ran: graph, outputs and focus as they were.
@@ -321,28 +323,53 @@ TEST_F(MainWindowTest, ActionsDuringACalculationAreHeldBack) {
   EXPECT_EQ(state.Filters.Count(), 0);
 }
 
-TEST_F(MainWindowTest, FailureBeforeTheGraphLeavesNothingToReadOut) {
-  StartUp();
-  Calculate(Tent(1.0));
-  ASSERT_EQ(ui.Text("Text9"), "2.345");
-  UserCheck("Check2", true);
-  ui.SetText("Text13", "40");
-  scripted.MatchReaches = false;
-  const std::size_t drawn = ui.Drawing("Picture3").size();
+// A calculation the program refuses (here: B_FLUEN.dat cannot be written, or the measured HVL
+// cannot be reached) draws nothing, so the window stays as it was: the controls that follow
+// whether a spectrum is on the graph keep their states, and spectra drawn earlier keep their
+// scale, their HVL boxes and the cursor readout.
+TEST_F(MainWindowTest, RefusedCalculationLeavesTheWindowAsItWas) {
+  const struct {
+    const char* Name;
+    bool Earlier;   // a spectrum is already on the graph
+    bool Matching;  // refused by the matching, else by the calculation
+  } cases[] = {{"first calculation refused", false, false},
+               {"first matching refused", false, true},
+               {"calculation refused over a spectrum", true, false},
+               {"matching refused over a spectrum", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Harness t;
+    t.StartUp();
+    if (c.Earlier)
+      t.Calculate(Tent(2.0));
+    if (c.Matching) {
+      t.ui.SetEnabled("Check2", true);  // reachable only after a calculation; forced here
+      t.UserCheck("Check2", true);
+      t.ui.SetText("Text13", "40");
+      t.scripted.MatchReaches = false;
+    } else {
+      t.scripted.CalculationFailure = ScriptedEngine::Failure::BeforePlot;
+    }
+    const std::vector<std::string> graph = t.ui.Drawing("Picture3");
+    const double plot_maximum = t.state.PlotMaximum;
 
-  Calculate(Tent(2.0));
-  ASSERT_EQ(ui.Warnings.size(), 1u);
-  EXPECT_NE(ui.Warnings[0].find("40"), std::string::npos);
-  EXPECT_EQ(ui.Text("Text2"), "2.5");
-  EXPECT_EQ(ui.Drawing("Picture3").size(), drawn);
-  // The boxes show no HVL of an earlier spectrum, and the cursor reads nothing that is not
-  // drawn.
-  EXPECT_EQ(ui.Text("Text9"), "");
-  EXPECT_EQ(ui.Text("Text8"), "");
-  EXPECT_EQ(state.PlotMaximum, 0.0);
-  OnGraphMouseMove(window, 2000.0f, 1000.0f);
-  EXPECT_EQ(state.CursorActive, false);
-  EXPECT_TRUE(ui.Enabled("Command7"));
+    t.Calculate(Tent(5.0));
+    ASSERT_EQ(t.ui.Warnings.size(), 1u);
+    EXPECT_EQ(t.ui.Text("Text2"), "2.5");
+    EXPECT_EQ(t.ui.Drawing("Picture3"), graph);
+    EXPECT_EQ(t.state.PlotMaximum, plot_maximum);
+    EXPECT_EQ(t.ui.Enabled("Command7"), c.Earlier);
+    EXPECT_EQ(t.ui.Enabled("Check2"), c.Earlier || c.Matching);
+    for (const char* option : {"Option10", "Option11", "Option12"}) {
+      EXPECT_EQ(t.ui.Enabled(option), !c.Earlier) << option;
+    }
+    EXPECT_EQ(t.ui.Text("Text9"), c.Earlier ? "2.345" : "");
+    EXPECT_EQ(t.ui.Text("Text8"), c.Earlier ? "0.123" : "");
+    // The cursor reads the earlier spectrum at its peak, or nothing without one.
+    OnGraphMouseMove(t.window, 2500.0f, 1000.0f);
+    EXPECT_EQ(t.state.CursorActive, c.Earlier);
+    EXPECT_EQ(t.ui.Text("Text7"), c.Earlier ? "100.000" : "");
+  }
 }
 
 }  // namespace

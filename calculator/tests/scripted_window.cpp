@@ -40,7 +40,7 @@ EngineProcedures ScriptedEngine::Procedures() {
     }
     return engine::MatchedFiltration{1.234};
   };
-  p.WriteExchangeFile = [this](const engine::ExchangeHeader&, bool,
+  p.WriteExchangeFile = [this](const engine::ExchangeHeader&,
                                const engine::SpectrumResult&) -> std::optional<engine::Failure> {
     if (CalculationFailure == Failure::BeforePlot) {
       return engine::Failure{.Reason = engine::FailureReason::FileNotReplaced,

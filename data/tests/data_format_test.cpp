@@ -29,28 +29,11 @@ std::vector<std::string> MaterialFileNames() {
 TEST(MaterialLibrary, HoldsTheFilterElementsAndTissueMixtures) {
   const std::vector<std::string> names = MaterialFileNames();
   const std::set<std::string> present(names.begin(), names.end());
-  for (const char* required : {"Be.ele",
-                               "C.ele",
-                               "Al.ele",
-                               "Ti.ele",
-                               "Fe.ele",
-                               "Cu.ele",
-                               "Zn.ele",
-                               "Mo.ele",
-                               "Rh.ele",
-                               "Ag.ele",
-                               "Sn.ele",
-                               "Gd.ele",
-                               "W.ele",
-                               "Pb.ele",
-                               "Water.mix",
-                               "PMMA.mix",
-                               "Polyethylene.mix",
-                               "SoftTissue.mix",
-                               "CorticalBone.mix",
-                               "AdiposeTissue.mix",
-                               "BreastTissue.mix",
-                               "Air.mix"}) {
+  for (const char* required :
+       {"Be.ele",   "C.ele",       "Al.ele",     "Ti.ele",   "Fe.ele",        "Cu.ele",
+        "Zn.ele",   "Mo.ele",      "Rh.ele",     "Ag.ele",   "Sn.ele",        "Gd.ele",
+        "W.ele",    "Pb.ele",      "Water.mix",  "PMMA.mix", "Polythene.mix", "SoftTissue.mix",
+        "Bone.mix", "Adipose.mix", "Breast.mix", "Air.mix"}) {
     EXPECT_TRUE(present.count(required)) << required;
   }
 }

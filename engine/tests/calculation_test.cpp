@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "common/file_replace.h"
@@ -34,7 +36,7 @@ class CalculationTest : public ScratchDirectory {
     const ExchangeHeader header =
         BuildExchangeHeader(editions::EnglishTexts().Header, conditions_, filters_);
     if (auto unwritten =
-            WriteExchangeFile(kExchangeFile, header, false, r.Photons, r.PhotonSum, r.PhotonPeak)) {
+            WriteExchangeFile(kExchangeFile, header, r.Photons, r.PhotonSum, r.PhotonPeak)) {
       return *unwritten;
     }
     return outcome;
@@ -221,12 +223,49 @@ TEST_F(CalculationTest, MatchingAtTheTypedFiltrationKeepsTheBox) {
   EXPECT_EQ(typed_.InherentFilter, "2.50");
 }
 
+// Cases the search must finish with the shipped table. Near zero aluminium the HVL is not
+// monotonic in the filtration (the exposure weights of bins 11 ... 20 are not normalised), so the
+// first trial steps from 0 mm move the copper HVL away from 0.04 mm before it turns and reaches
+// it; and 20 mm of added aluminium calls for a strongly negative inherent filtration.
+TEST_F(CalculationTest, MatchingFollowsTheStepsWhereverTheyLead) {
+  std::ifstream shipped(SHIPPED_DATA_DIR "/Mus-KV.dat", std::ios::binary);
+  WriteFile(kAttenuationTableFile, std::string(std::istreambuf_iterator<char>(shipped), {}));
+  const Outcome<Coefficients> loaded = LoadAttenuationTable();
+  ASSERT_TRUE(loaded) << Message(loaded.Problem());
+  table_ = loaded.Value();
+  const struct {
+    const char *inherent, *aluminum;
+    Absorber absorber;
+    const char *measured, *matched;
+  } cases[] = {{"0", "0", Absorber::Copper, "0.04", "0.483"},
+               {"2.5", "20", Absorber::Aluminum, "3", "-17.824"}};
+  for (const auto& c : cases) {
+    TypedConditions typed = typed_;
+    typed.InherentFilter = c.inherent;
+    typed.AluminumFilter = c.aluminum;
+    const Outcome<SpectrumResult> outcome = Match(typed, c.absorber, c.measured);
+    ASSERT_TRUE(outcome) << Message(outcome.Problem());
+    EXPECT_EQ(typed.InherentFilter, c.matched) << c.measured;
+    const std::optional<double>& hvl = c.absorber == Absorber::Aluminum
+                                           ? outcome.Value().HvlAluminumMm
+                                           : outcome.Value().HvlCopperMm;
+    EXPECT_EQ(HvlText(hvl), FormatNumber(TextToNumber(c.measured), kPatternHvl));
+  }
+}
+
 TEST_F(CalculationTest, UnreachableHvlEndsTheSearchWithAMessage) {
   WriteFile(kExchangeFile, "previous");
   const struct {
     const char* measured;
     bool aluminum;
-  } cases[] = {{"40", true}, {"0", true}, {"-1", false}, {"12", false}};
+  } cases[] = {// beyond the HVL search range (30 mm Al / 10 mm Cu)
+               {"40", true},
+               {"12", false},
+               // below any HVL: the negative filtration overflows the model
+               {"0", true},
+               {"-1", false},
+               // above the hardest beam's HVL (about 14 mm Al at 100 kV): the step bound
+               {"25", true}};
   for (const auto& c : cases) {
     TypedConditions typed = typed_;
     const Outcome<SpectrumResult> outcome =

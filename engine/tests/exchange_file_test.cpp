@@ -62,19 +62,29 @@ TEST(ExchangeHeader, BoxTextsVerbatimAngleAndThicknessAsNumbers) {
   EXPECT_EQ(header[6], " Optional filter (1) = Gadolinium oxysulfide screen material : 0.2 mm");
 }
 
-TEST(ExchangeHeader, JapaneseHeaderIsShiftJis) {
+TEST(ExchangeHeader, JapaneseLabelsAreShiftJis) {
   const ExchangeHeader header = BuildExchangeHeader(
       editions::JapaneseTexts().Header, StartUp(Rectification::ThreePhase12Peak), FilterSet{});
-  std::string line1, line3;
-  ASSERT_TRUE(EncodeShiftJis(header[0], line1));
-  ASSERT_TRUE(EncodeShiftJis(header[2], line3));
   // " 三相12ピーク" and " ターゲット角度 = 12度" in code page 932.
-  EXPECT_EQ(line1, "\x20\x8e\x4f\x91\x8a\x31\x32\x83\x73\x81\x5b\x83\x4e");
-  EXPECT_EQ(line3,
+  EXPECT_EQ(header[0], "\x20\x8e\x4f\x91\x8a\x31\x32\x83\x73\x81\x5b\x83\x4e");
+  EXPECT_EQ(header[2],
             "\x20\x83\x5e\x81\x5b\x83\x51\x83\x62\x83\x67\x8a\x70\x93\x78\x20\x3d\x20\x31\x32"
             "\x93\x78");
-  std::string bad;
-  EXPECT_FALSE(EncodeShiftJis("\xF0\x9F\x98\x80", bad));  // an emoji has no code page 932 code
+}
+
+// Typed texts go to the file in Shift-JIS in both editions and never block it: what code page
+// 932 cannot hold (an emoji, a micro sign) or what is not UTF-8 becomes "?".
+TEST(ExchangeHeader, BoxTextsInShiftJisWithQuestionMarks) {
+  const struct {
+    const char* Typed;
+    const char* Written;
+  } cases[] = {{"12.5", "12.5"},
+               {"\xEF\xBC\x91\xEF\xBC\x92", "\x82\x50\x82\x51"},  // full-width "１２"
+               {"2\xC2\xB5", "2?"},                               // "2µ"
+               {"\xF0\x9F\x98\x80 1", "? 1"},                     // an emoji
+               {"\xB5", "?"}};                                    // not UTF-8
+  for (const auto& c : cases)
+    EXPECT_EQ(ShiftJisForFile(c.Typed), c.Written) << c.Typed;
 }
 
 TEST_F(ExchangeFileTest, LayoutOf310CrlfLines) {
@@ -82,8 +92,7 @@ TEST_F(ExchangeFileTest, LayoutOf310CrlfLines) {
   const GridArray n = SampleSpectrum(sum, peak);
   const ExchangeHeader header =
       BuildExchangeHeader(editions::EnglishTexts().Header, StartUp(), FilterSet{});
-  const std::optional<Failure> failure =
-      WriteExchangeFile(kExchangeFile, header, false, n, sum, peak);
+  const std::optional<Failure> failure = WriteExchangeFile(kExchangeFile, header, n, sum, peak);
   ASSERT_FALSE(failure) << Message(*failure);
   const std::string text = ReadFile(kExchangeFile);
   ASSERT_EQ(text.substr(text.size() - 2), "\r\n");
@@ -107,7 +116,7 @@ TEST_F(ExchangeFileTest, LayoutOf310CrlfLines) {
   EXPECT_NEAR(printed, 1.0, 300 * 0.000005);
 
   // Writing again with the same inputs gives the same bytes.
-  ASSERT_FALSE(WriteExchangeFile(kExchangeFile, header, false, n, sum, peak));
+  ASSERT_FALSE(WriteExchangeFile(kExchangeFile, header, n, sum, peak));
   EXPECT_EQ(ReadFile(kExchangeFile), text);
   EXPECT_FALSE(std::filesystem::exists(common::TemporaryPathFor(kExchangeFile)));
 }
@@ -121,7 +130,7 @@ TEST_F(ExchangeFileTest, UnwritableFileLeavesTheOldOneAndNamesIt) {
   const std::string temporary = common::TemporaryPathFor(kExchangeFile);
   WriteFile(kExchangeFile, "previous");
   std::filesystem::create_directory(temporary);
-  std::optional<Failure> failure = WriteExchangeFile(kExchangeFile, header, false, n, sum, peak);
+  std::optional<Failure> failure = WriteExchangeFile(kExchangeFile, header, n, sum, peak);
   ASSERT_TRUE(failure);
   EXPECT_EQ(Message(*failure), "cannot create 'B_FLUEN.dat': Is a directory");
   EXPECT_EQ(ReadFile(kExchangeFile), "previous");
@@ -131,7 +140,7 @@ TEST_F(ExchangeFileTest, UnwritableFileLeavesTheOldOneAndNamesIt) {
   // The target cannot be replaced (it is a directory): the temporary file is cleaned up.
   std::filesystem::create_directory("sub");
   std::filesystem::create_directory("sub/B_FLUEN.dat");
-  failure = WriteExchangeFile("sub/B_FLUEN.dat", header, false, n, sum, peak);
+  failure = WriteExchangeFile("sub/B_FLUEN.dat", header, n, sum, peak);
   ASSERT_TRUE(failure);
   EXPECT_EQ(Message(*failure), "cannot replace 'sub/B_FLUEN.dat': Is a directory");
   EXPECT_FALSE(std::filesystem::exists(common::TemporaryPathFor("sub/B_FLUEN.dat")));

@@ -11,9 +11,22 @@
 namespace engine {
 namespace {
 
+using PowerFunction = double (*)(double, double);
+
+// The C library's power, through a pointer the compiler cannot fold, and what the compiler makes
+// of it when it sees the call: pow(x, 2) becomes x * x, the other powers stay library calls.
+PowerFunction volatile const kLibraryPower = static_cast<PowerFunction>(&std::pow);
+double LibraryPower(double base, double exponent) {
+  return kLibraryPower(base, exponent);
+}
+double SquareAsProduct(double base, double exponent) {
+  return exponent == 2 ? base * base : LibraryPower(base, exponent);
+}
+
 // The model evaluated term by term exactly as the equations read, with nothing tabulated: the
-// engine's tabulated grid factors must give the same bits.
-GridArray ReferenceSpectrum(const GridArray& mu, double kvp, double angle, int code) {
+// engine's tabulated grid factors must give the same bits. `pow` takes the powers.
+GridArray ReferenceSpectrum(const GridArray& mu, double kvp, double angle, int code,
+                            PowerFunction pow = LibraryPower) {
   const double pi = 3.14159;
   GridArray spectrum{};
   GridArray phase_spectrum{};
@@ -25,9 +38,9 @@ GridArray ReferenceSpectrum(const GridArray& mu, double kvp, double angle, int c
     const double v = kvp * std::sin(phi * pi / 180.0);
     double w = 1.0;
     if (code == 3)
-      w = std::pow(std::min(std::sin(phi * pi / 180.0) / 0.75, 1.0), 1.5);
-    const double c = 141766.0 + 12157.0 * v - 111.046 * std::pow(v, 2) + 0.552536 * std::pow(v, 3) -
-                     0.000970158 * std::pow(v, 4);
+      w = pow(std::min(std::sin(phi * pi / 180.0) / 0.75, 1.0), 1.5);
+    const double c = 141766.0 + 12157.0 * v - 111.046 * pow(v, 2) + 0.552536 * pow(v, 3) -
+                     0.000970158 * pow(v, 4);
     double r = 0.0;
     if (v > 70)
       r = (std::sqrt(8.79856 * v - 595.149) - 4.55528) / 4.39928;
@@ -36,9 +49,8 @@ GridArray ReferenceSpectrum(const GridArray& mu, double kvp, double angle, int c
       double sum = 0.0;
       for (double t = e; t <= v; t = t + 0.5) {
         const double x = e / t;
-        const double b =
-            (0.03658 + 2.9e-05 * v) * (1.0 - 5.049 * x + 10.847 * std::pow(x, 2) -
-                                       10.516 * std::pow(x, 3) + 3.842 * std::pow(x, 4));
+        const double b = (0.03658 + 2.9e-05 * v) * (1.0 - 5.049 * x + 10.847 * pow(x, 2) -
+                                                    10.516 * pow(x, 3) + 3.842 * pow(x, 4));
         const double s = 1036.1 * std::exp(-0.04695 * t) + 202.41;
         const double d = ((v * v - t * t) / (19.3 * c)) * cot;
         sum += ((1 + 511 / t) * b / s) * std::exp(-mu[i] * d);
@@ -86,7 +98,8 @@ TEST(TubeSpectrum, BitIdenticalToTheTermByTermModel) {
   const struct {
     double kvp, angle;
     int code;
-  } cases[] = {{100, 12, 1}, {72, 12, 2}, {20, 12, 3}, {150, 16.5, 3}, {57.3, 100, 1}};
+  } cases[] = {{100, 12, 1},   {72, 12, 2},    {20, 12, 3},
+               {150, 16.5, 3}, {57.3, 100, 1}, {132, 12, 1}};
   for (const auto& c : cases) {
     const GridArray expected = ReferenceSpectrum(state.Tungsten, c.kvp, c.angle, c.code);
     const GridArray actual = Spectrum(state, c.kvp, c.angle, c.code);
@@ -94,6 +107,21 @@ TEST(TubeSpectrum, BitIdenticalToTheTermByTermModel) {
       ASSERT_EQ(actual[i], expected[i]) << "bin " << i << " at " << c.kvp << " kV code " << c.code;
     }
   }
+}
+
+// At 132 kV the library's V^2 differs in the last bit from V * V; the model follows the library,
+// which B_FLUEN.dat shows (with the shipped Mus-KV.dat its trailer reads 0.93660758942784, not
+// 0.936607589427839).
+TEST(TubeSpectrum, PowersAreTheLibrarysNotProducts) {
+  const Coefficients state = StateWithTable();
+  const double v = 132 * std::sin(90 * kPi / 180);
+  ASSERT_NE(LibraryPower(v, 2), v * v);
+  const GridArray products = ReferenceSpectrum(state.Tungsten, 132, 12, 1, SquareAsProduct);
+  const GridArray actual = Spectrum(state, 132, 12, 1);
+  int differing = 0;
+  for (int i = 0; i <= kBinCount; ++i)
+    differing += actual[i] != products[i];
+  EXPECT_GT(differing, 0);
 }
 
 TEST(TubeSpectrum, BinsOutsideTwoToTwiceTheVoltageStayZero) {

@@ -1,13 +1,19 @@
 // The optional filter dialog on real widgets with the shipped material files: opening with its
 // file list, the two warnings, preview, Enter from the thickness box to OK and OK by Enter,
 // three filters listed in Picture1, Release, and the close control discarding the instance.
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QTest>
 
+#include "calculator/editions/edition.h"
+#include "common/text_encoding.h"
+#include "qt/fonts.h"
 #include "qt/tests/session.h"
 
 using fluenview::testing::Session;
@@ -37,6 +43,8 @@ class FilterDialogTest : public QObject {
   void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
   void storesThreeFiltersFromTheMaterialFiles();
   void closeControlDiscardsTheInstance();
+  void shippedMaterialsFitTheListAndTheDialog_data();
+  void shippedMaterialsFitTheListAndTheDialog();
 };
 
 void FilterDialogTest::storesThreeFiltersFromTheMaterialFiles() {
@@ -68,7 +76,7 @@ void FilterDialogTest::storesThreeFiltersFromTheMaterialFiles() {
     QVERIFY(catcher.AllWarningsWithOneOk);
   }
   QCOMPARE(s.State().Filters.Count(), 0);
-  QCOMPARE(s.Get<QLabel>("Form1.Label5")->text(), QStringLiteral("Aluminium (Al)"));
+  QCOMPARE(s.Get<QLabel>("Form1.Label5")->text(), QStringLiteral("Al"));
 
   // Enter in the empty box does nothing; after "2.5" it moves to OK, and Enter presses OK.
   auto* thickness = s.Get<QLineEdit>("Form1.Text2");
@@ -81,7 +89,7 @@ void FilterDialogTest::storesThreeFiltersFromTheMaterialFiles() {
   QTest::keyClick(s.Ui().Find("Form1.Command1"), Qt::Key_Return);
   QVERIFY(!dialog->isVisible());
   QCOMPARE(s.State().Filters.Count(), 1);
-  QCOMPARE(s.State().Filters.Slot(1).Name, std::string("Aluminium (Al)"));
+  QCOMPARE(s.State().Filters.Slot(1).Name, std::string("Al"));
   QCOMPARE(s.State().Filters.Slot(1).Thickness, 0.25);
 
   // Two more: copper, then water; the selection survives the hiding.
@@ -93,7 +101,7 @@ void FilterDialogTest::storesThreeFiltersFromTheMaterialFiles() {
     s.Click("Form1.Command1");
   }
   QCOMPARE(s.State().Filters.Count(), 3);
-  QCOMPARE(s.State().Filters.Slot(3).Name, std::string("Water, liquid"));
+  QCOMPARE(s.State().Filters.Slot(3).Name, std::string("Water"));
   QVERIFY(!s.Get<QPushButton>("Command4")->isEnabled());
   const QImage list = s.Ui().Picture("Picture1")->Image();
   QVERIFY(RowsHaveText(list, 9, 20) && RowsHaveText(list, 31, 42) && RowsHaveText(list, 54, 65));
@@ -132,3 +140,41 @@ void FilterDialogTest::closeControlDiscardsTheInstance() {
 
 QTEST_MAIN(FilterDialogTest)
 #include "tst_filter_dialog.moc"
+
+void FilterDialogTest::shippedMaterialsFitTheListAndTheDialog_data() {
+  QTest::addColumn<QString>("edition");
+  QTest::newRow("en") << "en";
+  QTest::newRow("ja") << "ja";
+}
+
+// Every shipped material: its file name shows whole in the dialog's list (no horizontal scroll
+// bar), and its name line, drawn at x = 2 units of the filter list, ends before the thickness
+// column at x = 90 units.
+void FilterDialogTest::shippedMaterialsFitTheListAndTheDialog() {
+  QFETCH(QString, edition);
+  const editions::Edition& e =
+      edition == QLatin1String("ja") ? editions::Japanese() : editions::English();
+  const QStringList materials =
+      QDir(QStringLiteral(DATA_DIR)).entryList({QStringLiteral("*.ele"), QStringLiteral("*.mix")});
+  QVERIFY(materials.size() >= 20);
+  Session s(e, QStringList{"Mus-KV.dat"} + materials);
+  s.Start();
+  s.Click("Command4");
+  auto* files = s.Get<QListWidget>("Form1.File1");
+  QCOMPARE(files->count(), materials.size());
+  QCOMPARE(files->horizontalScrollBar()->maximum(), 0);
+
+  const editions::ControlLayout* list = editions::LayoutOf(e, "Picture1");
+  const QFontMetricsF metrics(fluenview::DesignFont(list->TextFont));
+  const double pixels_per_unit = list->TwipsPerUnitX / 15.0;
+  for (const QString& material : materials) {
+    QFile file(s.Path(material));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray line = file.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+      line.chop(1);
+    const QString name = QString::fromStdString(common::DecodeForDisplay(line.toStdString()));
+    const double end = 2 + metrics.horizontalAdvance(name) / pixels_per_unit;
+    QVERIFY2(end < 88, qPrintable(material + ": '" + name + "' ends at " + QString::number(end)));
+  }
+}

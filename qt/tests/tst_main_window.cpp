@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTest>
 
@@ -58,6 +59,10 @@ class MainWindowTest : public QObject {
   void calculateWritesTheFileAndFillsTheHvlBoxes();
   void matchingWarnsWithoutMeasuredHvlThenMatches();
   void cursorFollowsTheMouseAndTheArrowKeys();
+  void boxesShowTheirTextFromTheFirstCharacter();
+  void captionsDrawWhole_data();
+  void captionsDrawWhole();
+  void windowsAreCentredWithTheirFrame();
   void hiddenControlsKeepTheirStates();
   void japaneseCaptionsAndShiftJisHeader();
   void missingAttenuationTableEndsTheProgram();
@@ -255,6 +260,108 @@ void MainWindowTest::cursorFollowsTheMouseAndTheArrowKeys() {
   MoveMouse(graph, graph->InnerOrigin() + graph->ToPixels(QPointF(500, 1000)));
   QVERIFY(!graph->OverlayVisible(0));
   QCOMPARE(s.Text("Text6"), QString());
+}
+
+// True when the box's text is wider than the box and it shows from its first character.
+bool ShowsTheStartOfAWideText(QLineEdit* box) {
+  const int room = box->contentsRect().width();
+  return box->fontMetrics().horizontalAdvance(box->text()) > room && box->cursorPosition() == 0 &&
+         box->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < room / 4;
+}
+
+void MainWindowTest::boxesShowTheirTextFromTheFirstCharacter() {
+  Session s(editions::English(), {"Mus-KV.dat"});
+  s.Start();
+  // A faint reference spectrum (20 kV behind 30 mm Al), then one at 150 kV on its scale: the
+  // readout at the K lines is thousands of percent, wider than its box.
+  s.Get<QCheckBox>("Check1")->setChecked(true);
+  s.Type("Text1", "20");
+  s.Type("Text2", "30");
+  s.Click("Command1");
+  s.Type("Text1", "150");
+  s.Type("Text2", "2.5");
+  s.Click("Command1");
+  fluenview::PictureBox* graph = s.Ui().Picture("Picture3");
+  MoveMouse(graph, graph->InnerOrigin() + graph->ToPixels(QPointF(1000 + 15 * 119, 1000)));
+  QVERIFY2(s.Text("Text7").toDouble() > 10000, qPrintable(s.Text("Text7")));
+  QVERIFY2(ShowsTheStartOfAWideText(s.Get<QLineEdit>("Text7")), qPrintable(s.Text("Text7")));
+
+  // Every box the program writes, the dialog's included.
+  s.Click("Command4");
+  const QString wide = QStringLiteral("12345678.123456789");
+  for (const char* box : {"Text1", "Text2", "Text6", "Text8", "Text9", "Text13", "Form1.Text2"}) {
+    s.Ui().SetText(box, wide.toStdString());
+    QVERIFY2(ShowsTheStartOfAWideText(s.Get<QLineEdit>(box)), box);
+  }
+  // The dialog's name box centres a name that fits and starts a longer one at its left edge.
+  auto* name = s.Get<QLabel>("Form1.Label5");
+  s.Ui().SetCaption("Form1.Label5", "Al");
+  QCOMPARE(name->alignment(), Qt::AlignCenter);
+  s.Ui().SetCaption("Form1.Label5", "A material name far too long for the box");
+  QCOMPARE(name->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void MainWindowTest::captionsDrawWhole_data() {
+  QTest::addColumn<QString>("edition");
+  QTest::newRow("en") << "en";
+  QTest::newRow("ja") << "ja";
+}
+
+// Option and check box captions keep their descenders ("Constant potential", "3-phase 12-peaks"
+// on 255-twip options) and stay on their designed centre line; the quantity caption of the
+// readout shows whole, before the readout box that lies above it, for every quantity.
+void MainWindowTest::captionsDrawWhole() {
+  QFETCH(QString, edition);
+  const editions::Edition& e = *EditionNamed(edition);
+  Session s(e, {"Mus-KV.dat"});
+  s.Start();
+  QWidget* form = s.Ui().MainWindow();
+  int checked = 0;
+  for (QAbstractButton* button : form->findChildren<QAbstractButton*>()) {
+    if (qobject_cast<QPushButton*>(button) != nullptr) {
+      continue;
+    }
+    const std::string name = button->objectName().toStdString();
+    const editions::ControlLayout* design = editions::LayoutOf(e, name);
+    QVERIFY2(button->height() >= button->sizeHint().height(), name.c_str());
+    const double designed_centre = (design->Top + design->Height / 2.0) / 15.0;
+    QVERIFY2(qAbs(button->y() + button->height() / 2.0 - designed_centre) <= 1.0, name.c_str());
+    ++checked;
+  }
+  QCOMPARE(checked, 16);  // Option1 ... Option14, Check1, Check2
+
+  auto* caption = s.Get<QLabel>("Label25");
+  auto* readout = s.Get<QLineEdit>("Text7");
+  const QRect keV(s.Get<QLabel>("Label23")->mapTo(form, QPoint(0, 0)),
+                  s.Get<QLabel>("Label23")->size());
+  for (const char* option : {"Option11", "Option12", "Option10"}) {
+    s.Get<QRadioButton>(option)->click();
+    const QRect shown(caption->mapTo(form, QPoint(0, 0)), caption->size());
+    QVERIFY2(caption->width() >= caption->sizeHint().width(), option);
+    QVERIFY2(!shown.intersects(readout->geometry()), option);
+    QVERIFY2(shown.left() > keV.right(), option);
+  }
+  // The readout box stays above the graph that holds the caption.
+  QVERIFY(form->children().indexOf(readout) > form->children().indexOf(s.Ui().Find("Picture3")));
+}
+
+void MainWindowTest::windowsAreCentredWithTheirFrame() {
+  // A window manager's frame of 2 pixels with a 30-pixel title bar: the frame is centred.
+  QCOMPARE(fluenview::CentredFrameTopLeft(QRect(0, 0, 1920, 1050), QSize(967, 656),
+                                          QMargins(2, 30, 2, 2)),
+           QPoint(474, 181));
+  QCOMPARE(fluenview::CentredFrameTopLeft(QRect(100, 20, 1000, 700), QSize(369, 171), QMargins()),
+           QPoint(415, 284));
+  // Both windows as shown: the offscreen platform gives them a frame of 2 pixels all round
+  // (centring the client area alone would leave the frame 2 or 3 pixels off).
+  Session s(editions::English(), {"Mus-KV.dat"});
+  s.Start();
+  s.Click("Command4");
+  for (QWidget* window : {s.Ui().MainWindow(), s.Ui().DialogWindow()}) {
+    const QPoint offset =
+        window->frameGeometry().center() - window->screen()->availableGeometry().center();
+    QVERIFY2(offset.manhattanLength() <= 1, qPrintable(window->objectName()));
+  }
 }
 
 void MainWindowTest::hiddenControlsKeepTheirStates() {

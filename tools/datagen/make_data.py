@@ -248,43 +248,48 @@ def air_energy_absorption(e_kev):
 # Materials of the optional filter library
 # ---------------------------------------------------------------------------
 
-# (file stem, name line, atomic number); density from xraylib's ElementDensity.
+# (file stem, name line, atomic number); density from xraylib's ElementDensity. The name line is
+# the chemical symbol: the calculator's filter list draws the name at x = 2 and the thickness at
+# x = 90 of its 143 units, so a name must end before the thickness column (data/README.md keeps
+# the element names).
 ELEMENTS = [
-    ("Be", "Beryllium (Be)", 4),
-    ("C", "Carbon (C)", 6),
-    ("Al", "Aluminium (Al)", 13),
-    ("Ti", "Titanium (Ti)", 22),
-    ("Fe", "Iron (Fe)", 26),
-    ("Ni", "Nickel (Ni)", 28),
-    ("Cu", "Copper (Cu)", 29),
-    ("Zn", "Zinc (Zn)", 30),
-    ("Nb", "Niobium (Nb)", 41),
-    ("Mo", "Molybdenum (Mo)", 42),
-    ("Rh", "Rhodium (Rh)", 45),
-    ("Ag", "Silver (Ag)", 47),
-    ("Cd", "Cadmium (Cd)", 48),
-    ("Sn", "Tin (Sn)", 50),
-    ("Gd", "Gadolinium (Gd)", 64),
-    ("Er", "Erbium (Er)", 68),
-    ("Ta", "Tantalum (Ta)", 73),
-    ("W", "Tungsten (W)", 74),
-    ("Au", "Gold (Au)", 79),
-    ("Pb", "Lead (Pb)", 82),
+    ("Be", "Be", 4),
+    ("C", "C", 6),
+    ("Al", "Al", 13),
+    ("Ti", "Ti", 22),
+    ("Fe", "Fe", 26),
+    ("Ni", "Ni", 28),
+    ("Cu", "Cu", 29),
+    ("Zn", "Zn", 30),
+    ("Nb", "Nb", 41),
+    ("Mo", "Mo", 42),
+    ("Rh", "Rh", 45),
+    ("Ag", "Ag", 47),
+    ("Cd", "Cd", 48),
+    ("Sn", "Sn", 50),
+    ("Gd", "Gd", 64),
+    ("Er", "Er", 68),
+    ("Ta", "Ta", 73),
+    ("W", "W", 74),
+    ("Au", "Au", 79),
+    ("Pb", "Pb", 82),
 ]
 
-# (file stem, name line, [(xraylib NIST compound name, mass share)]).
+# (file stem, name line, [(xraylib NIST compound name, mass share)]). Short names and file
+# names: the name ends before the filter list's thickness column, and the file name shows whole
+# in the filter dialog's file list (data/README.md gives the full descriptions).
 # Breast tissue is not in the NIST list: it is taken as the common 50 % glandular /
 # 50 % adipose model by mass, with ICRP soft tissue standing for glandular tissue.
 MIXTURES = [
-    ("Water", "Water, liquid", [("Water, Liquid", 1.0)]),
-    ("PMMA", "PMMA (Lucite, Perspex)", [("Polymethyl Methacralate (Lucite, Perspex)", 1.0)]),
-    ("Polyethylene", "Polyethylene", [("Polyethylene", 1.0)]),
-    ("SoftTissue", "Soft tissue (ICRP)", [("Tissue, Soft (ICRP)", 1.0)]),
-    ("CorticalBone", "Cortical bone (ICRP)", [("Bone, Cortical (ICRP)", 1.0)]),
-    ("AdiposeTissue", "Adipose tissue (ICRP)", [("Adipose Tissue (ICRP)", 1.0)]),
-    ("BreastTissue", "Breast 50/50 (ICRP soft/adip.)",
+    ("Water", "Water", [("Water, Liquid", 1.0)]),
+    ("PMMA", "PMMA", [("Polymethyl Methacralate (Lucite, Perspex)", 1.0)]),
+    ("Polythene", "Polyethylene", [("Polyethylene", 1.0)]),
+    ("SoftTissue", "Soft tissue", [("Tissue, Soft (ICRP)", 1.0)]),
+    ("Bone", "Cortical bone", [("Bone, Cortical (ICRP)", 1.0)]),
+    ("Adipose", "Adipose tissue", [("Adipose Tissue (ICRP)", 1.0)]),
+    ("Breast", "Breast 50/50",
      [("Tissue, Soft (ICRP)", 0.5), ("Adipose Tissue (ICRP)", 0.5)]),
-    ("Air", "Air, dry (near sea level)", [("Air, Dry (near sea level)", 1.0)]),
+    ("Air", "Air", [("Air, Dry (near sea level)", 1.0)]),
 ]
 
 

@@ -438,9 +438,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       o.Edition == "ja" ? editions::JapaneseTexts() : editions::EnglishTexts();
   const engine::ExchangeHeader header =
       engine::BuildExchangeHeader(edition.Header, conditions, filters);
-  if (const std::optional<engine::Failure> unwritten =
-          engine::WriteExchangeFile(o.Out, header, edition.Header.ShiftJis, result.Photons,
-                                    result.PhotonSum, result.PhotonPeak)) {
+  if (const std::optional<engine::Failure> unwritten = engine::WriteExchangeFile(
+          o.Out, header, result.Photons, result.PhotonSum, result.PhotonPeak)) {
     return Fail(err, Describe(*unwritten));
   }
 
