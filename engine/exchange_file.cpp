@@ -1,11 +1,13 @@
 #include "engine/exchange_file.h"
 
 #include "common/energy_grid.h"
+#include "common/file_replace.h"
 #include "common/text_encoding.h"
-#include "engine/file_replace.h"
 #include "engine/number_format.h"
 
 namespace engine {
+
+namespace layout = common::exchange_layout;
 
 ExchangeHeader BuildExchangeHeader(const ExchangeHeaderLabels& labels,
                                    const IrradiationConditions& conditions,
@@ -49,15 +51,15 @@ Outcome<std::string> FormatExchangeFile(const std::string& fileName, const Excha
     } else {
       text += line;
     }
-    text += kLineEnd;
+    text += layout::kLineEnd;
   }
   for (int i = 1; i <= kBinCount; ++i) {
-    text += FormatNumber(common::BinEnergyKeV(i), kPatternExchangeEnergy);
-    text += FormatNumber(photons[i] / sum, kPatternExchangeValue);
-    text += kLineEnd;
+    text += FormatNumber(common::BinEnergyKeV(i), layout::kEnergyColumns.Pattern);
+    text += FormatNumber(photons[i] / sum, layout::kValueColumns.Pattern);
+    text += layout::kLineEnd;
   }
   text += NumberToText(peak * 1000);
-  text += kLineEnd;
+  text += layout::kLineEnd;
   return text;
 }
 
@@ -68,9 +70,8 @@ std::optional<Failure> WriteExchangeFile(const std::string& fileName, const Exch
       FormatExchangeFile(fileName, header, shiftJis, photons, sum, peak);
   if (!bytes)
     return bytes.Problem();
-  std::string error;
-  if (!ReplaceFileContents(fileName, bytes.Value(), error))
-    return Failure{.Reason = FailureReason::FileNotReplaced, .File = fileName, .Detail = error};
+  if (auto error = common::ReplaceFileContents(fileName, bytes.Value()))
+    return Failure{.Reason = FailureReason::FileNotReplaced, .File = fileName, .Detail = *error};
   return std::nullopt;
 }
 

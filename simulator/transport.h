@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/energy_grid.h"
 #include "geometry.h"
 #include "input_data.h"
 #include "photon_state.h"
@@ -208,9 +209,9 @@ void runHistory(const TransportTables& t, TransportState& state, Uniforms& unifo
   }
 }
 
-// The energy of bin ib, 0.5 ib keV.
+// The energy of bin ib on the shared grid, 0.5 ib keV.
 inline float binEnergyOf(int32_t ib) {
-  return static_cast<float>(ib * static_cast<double>(BinWidthKeV));
+  return static_cast<float>(common::BinEnergyKeV(ib));
 }
 
 // The histories of one spectrum bin.

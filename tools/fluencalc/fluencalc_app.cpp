@@ -7,10 +7,10 @@
 
 #include "calculator/editions/texts.h"
 #include "common/energy_grid.h"
+#include "common/file_replace.h"
 #include "engine/attenuation_table.h"
 #include "engine/calculation.h"
 #include "engine/exchange_file.h"
-#include "engine/file_replace.h"
 #include "engine/filtration.h"
 #include "engine/material_file.h"
 #include "engine/number_format.h"
@@ -199,7 +199,11 @@ bool WriteCsv(const std::string& file, const engine::SpectrumResult& result, std
     text += engine::NumberToText(common::BinEnergyKeV(i)) + "," + ShortestText(result.Display[i]) +
             engine::kLineEnd;
   }
-  return engine::ReplaceFileContents(file, text, problem);
+  if (auto error = common::ReplaceFileContents(file, text)) {
+    problem = std::move(*error);
+    return false;
+  }
+  return true;
 }
 
 std::string Figure(const std::optional<double>& value, std::string_view pattern) {
