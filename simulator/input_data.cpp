@@ -10,8 +10,7 @@
 
 #include "common/exchange_layout.h"
 #include "fixed_field.h"
-#include "scattering.h"
-#include "transport.h"
+#include "physics_constants.h"
 
 namespace phantomrun {
 

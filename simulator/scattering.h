@@ -18,16 +18,14 @@
 #include "bracket_cache.h"
 #include "input_data.h"
 #include "photon_state.h"
+#include "physics_constants.h"
 #include "tallies.h"
 #include "uniform_generator.h"
 
 namespace phantomrun {
 
-constexpr double ElectronRestEnergy = 511.0;  // keV
 // The most backward Compton angle's cosine a sample takes: the float next to -1.
 constexpr float BackwardCosK = -1.0f + 0x1p-24f;
-constexpr float Hc = 12.4f;      // keV Angstrom: wavelength = hc / E (stored as 12.3999996)
-constexpr float Pi = 3.141592f;  // as the angle formulas use it (stored as 3.1415920)
 
 // condition ? a : b through a bit mask, for a condition that is random from one call to the
 // next: a branch on it would be mispredicted half the time, and the compiler turns a plain

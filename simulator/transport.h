@@ -17,14 +17,12 @@
 #include "geometry.h"
 #include "input_data.h"
 #include "photon_state.h"
+#include "physics_constants.h"
 #include "scattering.h"
 #include "tallies.h"
 #include "uniform_generator.h"
 
 namespace phantomrun {
-
-// Below this energy (keV) a photon is no longer tracked: it deposits its energy where it is.
-constexpr float LowEnergyCutOff = 5.0f;
 
 // The phantom material with the natural logarithms of its energies and coefficients, taken once
 // instead of at every interpolation, and -ln R for every generator entry.
