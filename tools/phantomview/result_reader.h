@@ -22,11 +22,11 @@ namespace phantomview {
 // and the file's lines (common/result_layout.h).
 constexpr int FilmBins = common::result_layout::kFilmCells;    // 40 cm across at 5 bins per cm
 constexpr int DepthBins = common::result_layout::kDepthCells;  // 20 cm deep at 5 bins per cm
-constexpr double CellWidthCm = xray::film_region::CellWidthCm;
-constexpr double PhantomWidthCm = xray::film_region::PhantomWidthCm;
+constexpr double CellWidthCm = xray::film_region::kCellWidthCm;
+constexpr double PhantomWidthCm = xray::film_region::kPhantomWidthCm;
 // The field is centred on the phantom; the lead sheet covers the half with x >= 20 cm.
-constexpr double FieldCentreCm = xray::film_region::FieldCentreCm;
-constexpr double LeadEdgeCm = xray::film_region::LeadEdgeCm;
+constexpr double FieldCentreCm = xray::film_region::kFieldCentreCm;
+constexpr double LeadEdgeCm = xray::film_region::kLeadEdgeCm;
 
 constexpr int HeaderLineCount = common::result_layout::kHeaderLines;
 constexpr int HeaderBytes = common::result_layout::kHeaderBytes;
