@@ -12,12 +12,20 @@ FUZZ_CI_SECONDS ?= 12
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test run demo package bench data images study-images test-sanitize fuzz-build fuzz fuzz-ci clean format
+.PHONY: all deps test-deps fuzz-deps configure build test run demo package bench data images study-images test-sanitize fuzz-build fuzz fuzz-ci clean format tidy
 
 all: build
 
+# The Debian packages by group (tools/install-deps.sh): building and running need only the
+# first; the tests add a few, fuzzing its compiler.
 deps:
-	@./tools/install-deps.sh
+	@./tools/install-deps.sh build
+
+test-deps:
+	@./tools/install-deps.sh build test
+
+fuzz-deps:
+	@./tools/install-deps.sh build fuzz
 
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
@@ -25,7 +33,7 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build
+test: test-deps build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # The main job: the calculator window in work/ (the headless pipeline when there is no display).
@@ -39,6 +47,7 @@ demo: build
 
 # The Debian package of the installation (CPack), written into the build folder.
 package: build
+	@./tools/install-deps.sh package
 	@cd $(BUILD_DIR) && cpack -G DEB
 
 bench: build
@@ -63,13 +72,13 @@ SAN_ENV = ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tools/sanitizer/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-test-sanitize: deps
+test-sanitize: test-deps
 	@cmake -S . -B $(SAN_DIR) -DXRAY_SANITIZE=ON -DXRAY_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build $(SAN_DIR) -j $(JOBS)
 	@cd $(SAN_DIR) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
 
 # The libFuzzer targets of the file readers, built with clang in a build of their own.
-fuzz-build: deps
+fuzz-build: fuzz-deps
 	@cmake -S . -B $(FUZZ_DIR) -DXRAY_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(FUZZ_DIR) -j $(JOBS)
@@ -82,6 +91,12 @@ fuzz-ci: fuzz-build
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# The naming checks of .clang-tidy (per folder) over every source file of the build (after it, for
+# the files it generates); not part of `make test`.
+tidy: build
+	@./tools/install-deps.sh tidy
+	@./tools/run-tidy.sh $(BUILD_DIR)
 
 clean:
 	@rm -rf $(BUILD_DIR) $(SAN_DIR) $(FUZZ_DIR)

@@ -45,7 +45,7 @@ void referenceRun(benchmark::State& state, bool recorded) {
   const auto tables = makeTransportTables(in);
   auto transport = std::make_unique<TransportState>();
   auto history =
-      std::make_unique<HistoryTallies>(makeRegionMap(xray::fieldCells(in.parameters.fieldSize)));
+      std::make_unique<HistoryTallies>(makeRegionMap(xray::FieldCellsFor(in.parameters.fieldSize)));
   if (recorded)
     transport->tallies.history = history.get();
   UniformGenerator generator;
@@ -81,7 +81,7 @@ BENCHMARK(BM_ReferenceRecorded)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_Seeded(benchmark::State& state) {
   const InputData& in = shippedInput();
   const auto tables = makeTransportTables(in);
-  const RegionMap regions = makeRegionMap(xray::fieldCells(in.parameters.fieldSize));
+  const RegionMap regions = makeRegionMap(xray::FieldCellsFor(in.parameters.fieldSize));
   const HistoryPlan plan = planHistories(in.spectrum, in.parameters.histories);
   const auto threads = static_cast<int32_t>(state.range(0));
   uint64_t seed = 1;

@@ -13,8 +13,8 @@ namespace xray {
 struct CellRange {
   int first = 1;
   int last = 0;
-  int count() const { return last >= first ? last - first + 1 : 0; }
-  bool contains(int i) const { return i >= first && i <= last; }
+  int Count() const { return last >= first ? last - first + 1 : 0; }
+  bool Contains(int i) const { return i >= first && i <= last; }
 };
 
 struct FieldCells {
@@ -25,36 +25,37 @@ struct FieldCells {
 
 namespace film_region {
 
-constexpr int Cells = 200;             // film cells across, in x and in y
-constexpr double CellWidthCm = 0.2;    // 5 cells per cm
-constexpr double PhantomWidthCm = 40;  // the film spans 0..40 cm
+constexpr int kCells = 200;             // film cells across, in x and in y
+constexpr double kCellWidthCm = 0.2;    // 5 cells per cm
+constexpr double kPhantomWidthCm = 40;  // the film spans 0..40 cm
 // The field is centred on the phantom; the lead sheet covers the half with x >= 20 cm.
-constexpr double FieldCentreCm = 20;
-constexpr double LeadEdgeCm = 20;
+constexpr double kFieldCentreCm = 20;
+constexpr double kLeadEdgeCm = 20;
 // A cell whose centre lies this close to a field edge counts as inside: centres and edges are
 // both multiples of 0.1 cm, and the comparison must not hinge on their last bit.
-constexpr double EdgeToleranceCm = 1e-9;
+constexpr double kEdgeToleranceCm = 1e-9;
 
 }  // namespace film_region
 
 // The field cells of a square field of the given size (cm) at the film plane.
-inline FieldCells fieldCells(double fieldSizeCm) {
+inline FieldCells FieldCellsFor(double fieldSizeCm) {
   using namespace film_region;
-  const double low = std::max(0.0, FieldCentreCm - fieldSizeCm * 0.5) - EdgeToleranceCm;
-  const double high = std::min(PhantomWidthCm, FieldCentreCm + fieldSizeCm * 0.5) + EdgeToleranceCm;
+  const double low = std::max(0.0, kFieldCentreCm - fieldSizeCm * 0.5) - kEdgeToleranceCm;
+  const double high =
+      std::min(kPhantomWidthCm, kFieldCentreCm + fieldSizeCm * 0.5) + kEdgeToleranceCm;
   FieldCells cells;
   // Ranges start empty (first 1, last 0) and grow over the cells whose centres qualify.
   auto extend = [](CellRange& range, int i) {
-    if (range.count() == 0)
+    if (range.Count() == 0)
       range.first = i;
     range.last = i;
   };
-  for (int i = 1; i <= Cells; ++i) {
-    const double centre = CellWidthCm * (i - 0.5);
+  for (int i = 1; i <= kCells; ++i) {
+    const double centre = kCellWidthCm * (i - 0.5);
     if (centre < low || centre > high)
       continue;
     extend(cells.y, i);
-    extend(centre < LeadEdgeCm ? cells.openX : cells.leadX, i);
+    extend(centre < kLeadEdgeCm ? cells.openX : cells.leadX, i);
   }
   return cells;
 }

@@ -58,12 +58,12 @@ struct Converter {
   iconv_t handle;
   Converter(const char* to, const char* from) : handle(iconv_open(to, from)) {}
   ~Converter() {
-    if (valid())
+    if (Valid())
       iconv_close(handle);
   }
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
-  bool valid() const { return handle != reinterpret_cast<iconv_t>(-1); }
+  bool Valid() const { return handle != reinterpret_cast<iconv_t>(-1); }
 };
 
 enum class Stop {
@@ -98,7 +98,7 @@ Stop ConvertPart(Converter& converter, std::string_view& in, std::string& out) {
 
 std::optional<std::string> Utf8ToShiftJis(std::string_view utf8, Unencodable unencodable) {
   Converter converter(kShiftJisName, "UTF-8");
-  if (!converter.valid())
+  if (!converter.Valid())
     return std::nullopt;
   std::string out;
   out.reserve(utf8.size());  // Shift-JIS never needs more bytes than UTF-8
@@ -115,7 +115,7 @@ std::optional<std::string> Utf8ToShiftJis(std::string_view utf8, Unencodable une
 
 std::optional<std::string> ShiftJisToUtf8(std::string_view shiftJis) {
   Converter converter("UTF-8", kShiftJisName);
-  if (!converter.valid())
+  if (!converter.Valid())
     return std::nullopt;
   std::string out;
   out.reserve(shiftJis.size() * 3 / 2 + 1);
@@ -141,7 +141,7 @@ std::string DecodeForDisplay(std::string_view bytes) {
   // Shift-JIS, where a text cut after a fixed number of bytes (the 30 bytes of a spectrum
   // header) may end in the first byte of a two-byte character: that byte is shown as U+FFFD.
   Converter converter("UTF-8", kShiftJisName);
-  if (converter.valid()) {
+  if (converter.Valid()) {
     std::string decoded;
     std::string_view rest = bytes;
     const Stop stop = ConvertPart(converter, rest, decoded);

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "common/energy_grid.h"
+#include "common/file_replace.h"
 #include "common/text_encoding.h"
-#include "engine/file_replace.h"
 #include "engine/number_format.h"
 
 namespace engine {
@@ -36,6 +36,8 @@ std::string AsciiOrQuestionMarks(std::string_view utf8) {
 }
 
 }  // namespace
+
+namespace layout = common::exchange_layout;
 
 std::string ShiftJisForFile(std::string_view utf8) {
   std::optional<std::string> encoded =
@@ -78,23 +80,23 @@ std::string FormatExchangeFile(const ExchangeHeader& header, const GridArray& ph
   text.reserve(9 * 64 + kBinCount * 17 + 32);
   for (const std::string& line : header) {
     text += line;
-    text += kLineEnd;
+    text += layout::kLineEnd;
   }
   for (int i = 1; i <= kBinCount; ++i) {
-    text += FormatNumber(common::BinEnergyKeV(i), kPatternExchangeEnergy);
-    text += FormatNumber(photons[i] / sum, kPatternExchangeValue);
-    text += kLineEnd;
+    text += FormatNumber(common::BinEnergyKeV(i), layout::kEnergyColumns.Pattern);
+    text += FormatNumber(photons[i] / sum, layout::kValueColumns.Pattern);
+    text += layout::kLineEnd;
   }
   text += NumberToText(peak * 1000);
-  text += kLineEnd;
+  text += layout::kLineEnd;
   return text;
 }
 
 std::optional<Failure> WriteExchangeFile(const std::string& fileName, const ExchangeHeader& header,
                                          const GridArray& photons, double sum, double peak) {
-  std::string error;
-  if (!ReplaceFileContents(fileName, FormatExchangeFile(header, photons, sum, peak), error))
-    return Failure{.Reason = FailureReason::FileNotReplaced, .File = fileName, .Detail = error};
+  if (auto error =
+          common::ReplaceFileContents(fileName, FormatExchangeFile(header, photons, sum, peak)))
+    return Failure{.Reason = FailureReason::FileNotReplaced, .File = fileName, .Detail = *error};
   return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/exchange_layout.h"
 #include "engine/calculation.h"
 #include "engine/failure.h"
 #include "engine/filter_set.h"
@@ -33,10 +34,11 @@ struct ExchangeHeaderLabels {
   bool ShiftJis = false;                      // write these labels in code page 932
 };
 
-inline constexpr const char* kExchangeFile = "B_FLUEN.dat";
-// 9 header lines, 300 data lines (one per grid bin), 1 trailer line.
-inline constexpr int kExchangeHeaderLines = 9;
-inline constexpr int kExchangeLines = kExchangeHeaderLines + kBinCount + 1;
+// The file's lines and columns: common/exchange_layout.h.
+inline constexpr const char* kExchangeFile = common::exchange_layout::kFileName;
+inline constexpr int kExchangeHeaderLines = common::exchange_layout::kHeaderLines;
+inline constexpr int kExchangeLines = common::exchange_layout::kLines;
+static_assert(common::exchange_layout::kBinLines == kBinCount);
 // Every line of the files this calculator writes ends with carriage return and line feed.
 inline constexpr const char* kLineEnd = "\r\n";
 

@@ -97,7 +97,7 @@ std::optional<TransmissionCurve> ComputeTransmissionCurve(const Coefficients& co
 
   double s0 = 0.0;
   for (int i = kFirstWeightedBin; i <= top; ++i) {
-    work[i] = (photons[i] * coefficients.AirEnergy[i]) * i * 0.5;
+    work[i] = (photons[i] * coefficients.AirEnergy[i]) * common::BinEnergyKeV(i);
     s0 += work[i];
   }
   if (!(s0 != 0.0 && std::isfinite(s0)))
@@ -167,7 +167,7 @@ BeamQuality ComputeBeamQuality(const Coefficients& coefficients, const GridArray
   double weight_sum = 0.0;
   double energy_sum = 0.0;
   for (int i = kFirstWeightedBin; i <= top; ++i) {
-    const double weight = (photons[i] * coefficients.AirEnergy[i]) * i * 0.5;
+    const double weight = (photons[i] * coefficients.AirEnergy[i]) * common::BinEnergyKeV(i);
     weight_sum += weight;
     energy_sum += weight * common::BinEnergyKeV(i);
   }

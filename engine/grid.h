@@ -11,7 +11,6 @@
 namespace engine {
 
 inline constexpr int kBinCount = common::kEnergyBins;
-inline constexpr double kBinWidthKeV = common::kBinWidthKeV;
 
 using GridArray = std::array<double, kBinCount + 1>;
 

@@ -6,9 +6,7 @@
 
 namespace engine {
 
-// Patterns in use, with where they appear.
-inline constexpr std::string_view kPatternExchangeEnergy = "0000.0";    // B_FLUEN.dat energy
-inline constexpr std::string_view kPatternExchangeValue = "  0.00000";  // B_FLUEN.dat value
+// Patterns in use, with where they appear (those of B_FLUEN.dat: common/exchange_layout.h).
 inline constexpr std::string_view kPatternHvl = "#0.000";               // HVL boxes
 inline constexpr std::string_view kPatternMatchedFiltration = "0.000";  // matched Text2
 inline constexpr std::string_view kPatternCursorEnergy = "##0.0";       // cursor readout

@@ -62,10 +62,10 @@ RegionMap makeRegionMap(const xray::FieldCells& cells) {
   map.filmHalf.fill(-1);
   map.sliceHalf.fill(-1);
   for (int32_t ix = 1; ix <= 200; ++ix) {
-    const int8_t half = cells.openX.contains(ix) ? 0 : cells.leadX.contains(ix) ? 1 : -1;
+    const int8_t half = cells.openX.Contains(ix) ? 0 : cells.leadX.Contains(ix) ? 1 : -1;
     map.sliceHalf[ix] = half;
     for (int32_t iy = 1; iy <= 200; ++iy)
-      map.filmHalf[(ix - 1) * 200 + (iy - 1)] = cells.y.contains(iy) ? half : -1;
+      map.filmHalf[(ix - 1) * 200 + (iy - 1)] = cells.y.Contains(iy) ? half : -1;
   }
   return map;
 }

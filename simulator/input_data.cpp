@@ -8,9 +8,9 @@
 #include <sstream>
 #include <vector>
 
+#include "common/exchange_layout.h"
 #include "fixed_field.h"
-#include "scattering.h"
-#include "transport.h"
+#include "physics_constants.h"
 
 namespace phantomrun {
 
@@ -253,13 +253,19 @@ SpectrumTable parseSpectrumTable(const std::string& fileName, std::string_view c
   const TextFile file = splitTextFile(fileName, content);
   LineCursor in{file};
   SpectrumTable table;
-  for (int h = 1; h <= 9; ++h) {
+  namespace layout = common::exchange_layout;
+  static_assert(layout::kHeaderLines == 9 && layout::kBinLines == SpectrumBins);
+  constexpr auto energy = layout::kEnergyColumns;
+  constexpr auto value = layout::kValueColumns;
+  for (int h = 1; h <= layout::kHeaderLines; ++h) {
     table.header[h] = textColumns(in.take("the nine header lines"), 1, TextWidth);
   }
+  // The unlabelled last line (the peak) is not read: the run has no use for it.
   for (int32_t i = 1; i <= SpectrumBins; ++i) {
     const std::string& line = in.take("the 300 spectrum lines");
-    in.fixed(line, 1, 6, 1, "the energy");
-    table.weight[i] = in.fixed(line, 7, 9, 5, "the relative photon number");
+    in.fixed(line, energy.FirstColumn, energy.Width(), energy.Decimals(), "the energy");
+    table.weight[i] = in.fixed(line, value.FirstColumn, value.Width(), value.Decimals(),
+                               "the relative photon number");
     if (table.weight[i] < 0.0f)
       in.reject("the relative photon number is negative");
   }

@@ -23,7 +23,6 @@ constexpr int32_t ScatterRows = 45;
 // The energy grid shared with the spectrum calculator (common/energy_grid.h): bin i stands for
 // 0.5 i keV.
 constexpr int32_t SpectrumBins = common::kEnergyBins;
-constexpr float BinWidthKeV = static_cast<float>(common::kBinWidthKeV);
 // Columns kept of every text line (material name, spectrum headers, result file name).
 constexpr int TextWidth = 30;
 // Above this momentum transfer (per Angstrom) the incoherent scattering function is taken as

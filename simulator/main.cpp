@@ -323,7 +323,7 @@ int runMerge(const Options& o) {
     c.cpuSeconds += p.companion.cpuSeconds;
     c.wallSeconds = std::max(c.wallSeconds, p.companion.wallSeconds);
   }
-  describeStatistics(total, xray::fieldCells(c.fieldSizeCm), c);
+  describeStatistics(total, xray::FieldCellsFor(c.fieldSizeCm), c);
 
   RunParameters parameters;
   parameters.leadThickness = static_cast<float>(c.leadThicknessMm);
@@ -398,7 +398,7 @@ int runSimulation(const Options& o) {
     warn(warning);
 
   const auto tables = makeTransportTables(input);
-  const xray::FieldCells field = xray::fieldCells(input.parameters.fieldSize);
+  const xray::FieldCells field = xray::FieldCellsFor(input.parameters.fieldSize);
   const RegionMap regions = makeRegionMap(field);
   const HistoryPlan plan = planHistories(input.spectrum, input.parameters.histories);
   companion::CompanionData description = describeRun(in, o);

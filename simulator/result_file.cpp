@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "common/file_replace.h"
+#include "common/result_layout.h"
 
 namespace phantomrun {
 
@@ -45,8 +46,6 @@ std::string inField(const std::string& text, int width) {
     return std::string(static_cast<std::size_t>(width), '*');
   return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
 }
-
-const char* const LineEnd = "\r\n";
 
 }  // namespace
 
@@ -108,34 +107,43 @@ std::string exponentField(float value, int width, int mantissaDigits) {
 
 std::string resultFileText(const std::array<std::string, 10>& header, const RunParameters& p,
                            const Tallies& tallies) {
+  namespace layout = common::result_layout;
+  static_assert(layout::kFilmCells == FilmBins && layout::kDepthCells == DepthBins &&
+                layout::kHeaderBytes == TextWidth);
   std::string text;
   // 200 film lines of 220 characters per iy group, 200 slice lines of 2200: about 1 MB.
   text.reserve(1100000);
-  for (int h = 1; h <= 9; ++h) {
+  for (int h = 1; h <= layout::kHeaderLines; ++h) {
     text += header[h];
-    text += LineEnd;
+    text += layout::kLineEnd;
   }
-  text += " Pb thickness = " + fixedField(p.leadThickness, 6, 3) + " mm" + LineEnd;
-  text += " Phantom thickness = " + fixedField(p.phantomThickness, 5, 1) + " cm" + LineEnd;
-  text += " Field size = " + fixedField(p.fieldSize, 5, 1) + " cm" + LineEnd;
-  text += " FFD = " + fixedField(p.ffd, 5, 1) + " cm" + LineEnd;
-  text += " History = " + exponentField(p.histories, 8, 1) + " photons" + LineEnd;
-  // Film map: ten lines of 20 cells per row iy.
-  constexpr int cellsPerFilmLine = 20;
+  const std::array<float, layout::kParameterCount> parameters = {
+      p.leadThickness, p.phantomThickness, p.fieldSize, p.ffd, p.histories};
+  for (int k = 0; k < layout::kParameterCount; ++k) {
+    const layout::ParameterLine& line = layout::kParameterLines[k];
+    text += line.Prefix;
+    text += line.Exponent ? exponentField(parameters[k], line.Width, line.Digits)
+                          : fixedField(parameters[k], line.Width, line.Digits);
+    text += line.Suffix;
+    text += layout::kLineEnd;
+  }
+  const auto cell = [](float value) {
+    return exponentField(value, layout::kCellWidth, layout::kCellMantissaDigits);
+  };
   for (int32_t iy = 1; iy <= FilmBins; ++iy) {
-    for (int32_t first = 1; first <= FilmBins; first += cellsPerFilmLine) {
-      for (int32_t ix = first; ix < first + cellsPerFilmLine; ++ix) {
-        text += exponentField(tallies.film.at(ix, iy), 11, 4);
+    for (int32_t first = 1; first <= FilmBins; first += layout::kFilmCellsPerLine) {
+      for (int32_t ix = first; ix < first + layout::kFilmCellsPerLine; ++ix) {
+        text += cell(tallies.film.at(ix, iy));
       }
-      text += LineEnd;
+      text += layout::kLineEnd;
     }
   }
   for (int32_t kind = PrimaryKind; kind <= ScatteredKind; ++kind) {
     for (int32_t iz = 1; iz <= DepthBins; ++iz) {
       for (int32_t ix = 1; ix <= FilmBins; ++ix) {
-        text += exponentField(tallies.slice.at(kind, ix, iz), 11, 4);
+        text += cell(tallies.slice.at(kind, ix, iz));
       }
-      text += LineEnd;
+      text += layout::kLineEnd;
     }
   }
   return text;

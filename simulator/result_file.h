@@ -1,5 +1,5 @@
 // The result file of a run: the spectrum's nine header texts, the five run parameters and the
-// three tallies as fixed-width number fields, every line ended by CR LF.
+// three tallies as fixed-width number fields, laid out as common/result_layout.h describes.
 #pragma once
 
 #include <array>

@@ -137,8 +137,8 @@ void describeStatistics(const ExactSums& sums, const xray::FieldCells& cells,
   s.openX = spanOf(cells.openX);
   s.leadX = spanOf(cells.leadX);
   s.y = spanOf(cells.y);
-  const double openCells = static_cast<double>(cells.openX.count()) * cells.y.count();
-  const double leadCells = static_cast<double>(cells.leadX.count()) * cells.y.count();
+  const double openCells = static_cast<double>(cells.openX.Count()) * cells.y.Count();
+  const double leadCells = static_cast<double>(cells.leadX.Count()) * cells.y.Count();
   // Mean per film cell: the region total divided by its number of cells.
   const Combination filmOpen = only({FilmPrimaryOpen, FilmScatteredOpen}, 1.0 / openCells);
   const Combination filmLead = only({FilmPrimaryLead, FilmScatteredLead}, 1.0 / leadCells);

@@ -13,17 +13,16 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/energy_grid.h"
 #include "geometry.h"
 #include "input_data.h"
 #include "photon_state.h"
+#include "physics_constants.h"
 #include "scattering.h"
 #include "tallies.h"
 #include "uniform_generator.h"
 
 namespace phantomrun {
-
-// Below this energy (keV) a photon is no longer tracked: it deposits its energy where it is.
-constexpr float LowEnergyCutOff = 5.0f;
 
 // The phantom material with the natural logarithms of its energies and coefficients, taken once
 // instead of at every interpolation, and -ln R for every generator entry.
@@ -208,9 +207,9 @@ void runHistory(const TransportTables& t, TransportState& state, Uniforms& unifo
   }
 }
 
-// The energy of bin ib, 0.5 ib keV.
+// The energy of bin ib on the shared grid, 0.5 ib keV.
 inline float binEnergyOf(int32_t ib) {
-  return static_cast<float>(ib * static_cast<double>(BinWidthKeV));
+  return static_cast<float>(common::BinEnergyKeV(ib));
 }
 
 // The histories of one spectrum bin.

@@ -1,17 +1,41 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the programs need, but only
-# those that are missing, so that a machine that has them all never touches apt.
+# Installs the Debian packages of the groups named on the command line, but only those that are
+# missing, so that a machine that has them all never touches apt. Groups:
+#   build        configure, build and run everything `make build` makes (the tests and
+#                benchmarks included), and the fonts the windows draw with
+#   test         what some tests use besides the build: GNU parallel and h5py for the README's
+#                recipe test (it is skipped without them)
+#   fuzz         clang and its fuzzing runtime for `make fuzz`
+#   screenshots  an X server without a screen, to take pictures of the real windows by hand
+#   tidy         clang-tidy for `make tidy`
+#   package      what CPack's Debian generator calls for `make package` (dpkg-shlibdeps, file)
+#   all          every group (the default)
 set -euo pipefail
 
-packages=(
-  cmake g++ make
-  libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev fonts-liberation fonts-ipafont-gothic xvfb xauth
-  clang libclang-rt-14-dev
-  libhdf5-dev libcli11-dev librandom123-dev parallel python3-h5py
-  libtiff-dev
-  help2man dpkg-dev file
-)
+group_packages() {
+  case "$1" in
+    build)
+      echo cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev \
+        qt6-base-dev fonts-liberation fonts-ipafont-gothic \
+        libhdf5-dev libcli11-dev librandom123-dev libtiff-dev help2man ;;
+    test) echo parallel python3-h5py ;;
+    package) echo dpkg-dev file ;;
+    fuzz) echo clang libclang-rt-14-dev ;;
+    screenshots) echo xvfb xauth ;;
+    tidy) echo clang-tidy ;;
+    all) for g in build test fuzz screenshots tidy package; do group_packages "$g"; done ;;
+    *)
+      echo "error: unknown package group '$1' (build, test, fuzz, screenshots, tidy, package or all)" >&2
+      return 1 ;;
+  esac
+}
+
+packages=()
+for group in "${@:-all}"; do
+  list=$(group_packages "$group")
+  read -r -a words <<<"$(echo $list)"
+  packages+=("${words[@]}")
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "engine/attenuation_table.h"
-#include "tools/fuzz/fuzz_check.h"
+#include "testing/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

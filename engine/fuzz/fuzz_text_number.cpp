@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "engine/text_number.h"
-#include "tools/fuzz/fuzz_check.h"
+#include "testing/fuzz_check.h"
 
 namespace {
 

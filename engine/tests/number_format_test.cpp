@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "common/exchange_layout.h"
 #include "engine/tests/decimal_comma_locale.h"
 
 namespace engine {
 namespace {
+
+constexpr std::string_view kPatternExchangeEnergy = common::exchange_layout::kEnergyColumns.Pattern;
+constexpr std::string_view kPatternExchangeValue = common::exchange_layout::kValueColumns.Pattern;
 
 TEST(FormatNumber, PatternsInUse) {
   const struct {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "input_data.h"
-#include "tools/fuzz/fuzz_check.h"
+#include "testing/fuzz_check.h"
 
 namespace phantomrun::fuzz {
 

@@ -24,7 +24,7 @@ InputData fixtureInput() {
   return in;
 }
 
-const xray::FieldCells Field = xray::fieldCells(30.0);
+const xray::FieldCells Field = xray::FieldCellsFor(30.0);
 
 // A history's contribution to a cell is the sum of all its deposits there: its square, not the
 // sum of the deposits' squares, enters the sum of squares. Histories that score nothing count

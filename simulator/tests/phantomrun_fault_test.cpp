@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "test_support.h"
-#include "tools/testing/child_process.h"
+#include "testing/child_process.h"
 
 namespace phantomrun {
 namespace {

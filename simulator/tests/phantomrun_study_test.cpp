@@ -7,7 +7,7 @@
 
 #include "companion_file.h"
 #include "test_support.h"
-#include "tools/testing/child_process.h"
+#include "testing/child_process.h"
 
 namespace phantomrun {
 namespace {

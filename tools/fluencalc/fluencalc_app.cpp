@@ -14,10 +14,10 @@
 #include "calculator/editions/texts.h"
 #include "cli/command_line.h"
 #include "common/energy_grid.h"
+#include "common/file_replace.h"
 #include "engine/attenuation_table.h"
 #include "engine/calculation.h"
 #include "engine/exchange_file.h"
-#include "engine/file_replace.h"
 #include "engine/filtration.h"
 #include "engine/material_file.h"
 #include "engine/number_format.h"
@@ -340,10 +340,7 @@ std::optional<std::string> WriteCsv(const std::string& file, const std::string& 
     text += engine::NumberToText(common::BinEnergyKeV(i)) + "," +
             ShortestText(result.Display[i] / sum) + end;
   }
-  std::string problem;
-  if (!engine::ReplaceFileContents(file, text, problem))
-    return problem;
-  return std::nullopt;
+  return common::ReplaceFileContents(file, text);
 }
 
 std::string Figure(const std::optional<double>& value, std::string_view pattern) {

@@ -29,9 +29,9 @@ CellRange filmBandRows(double bandCm) {
 EdgeBands edgeBands(double bandCm, const FieldCells& cells) {
   const int columns = std::max(1, cellsIn(bandCm));
   EdgeBands bands;
-  if (cells.openX.count() > 0)
+  if (cells.openX.Count() > 0)
     bands.open = {std::max(cells.openX.first, LastOpenColumn - columns + 1), LastOpenColumn};
-  if (cells.leadX.count() > 0)
+  if (cells.leadX.Count() > 0)
     bands.lead = {LastOpenColumn + 1, std::min(cells.leadX.last, LastOpenColumn + columns)};
   return bands;
 }
@@ -39,7 +39,7 @@ EdgeBands edgeBands(double bandCm, const FieldCells& cells) {
 Profile filmBandProfile(const CellMap& film, const CellRange& rows, double histories) {
   Profile p;
   p.value.assign(static_cast<std::size_t>(film.columns), 0.0);
-  const int k = rows.count();
+  const int k = rows.Count();
   if (k == 0)
     return p;
   if (film.hasError())
@@ -124,7 +124,7 @@ Profile scatterFractionProfile(const Profile& s, const Profile& p, double histor
 Profile sliceBandProfile(const CellMap& slice, const CellRange& columns) {
   Profile p;
   p.value.assign(static_cast<std::size_t>(slice.rows), 0.0);
-  const int k = columns.count();
+  const int k = columns.Count();
   if (k == 0)
     return p;
   if (slice.hasError())

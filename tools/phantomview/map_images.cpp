@@ -537,7 +537,7 @@ void shadeLeadHalf(QPainter& painter, const Panel& panel, bool label) {
 }
 
 std::string rangeCm(const CellRange& range) {
-  if (range.count() == 0)
+  if (range.Count() == 0)
     return "no cells";
   return formatFixed(CellWidthCm * (range.first - 1), 1) + " to " +
          formatFixed(CellWidthCm * range.last, 1) + " cm";

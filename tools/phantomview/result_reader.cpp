@@ -10,23 +10,7 @@ namespace phantomview {
 
 namespace {
 
-// The fixed texts around the parameter fields of lines 10 to 14, with each field's width and
-// digits after the point.
-struct ParameterLine {
-  const char* prefix;
-  int width;
-  int digits;  // decimals of a fixed field, mantissa digits of an exponent field
-  bool exponent;
-  const char* suffix;
-};
-
-constexpr std::array<ParameterLine, 5> ParameterLines = {{
-    {" Pb thickness = ", 6, 3, false, " mm"},
-    {" Phantom thickness = ", 5, 1, false, " cm"},
-    {" Field size = ", 5, 1, false, " cm"},
-    {" FFD = ", 5, 1, false, " cm"},
-    {" History = ", 8, 1, true, " photons"},
-}};
+namespace layout = common::result_layout;
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
@@ -107,17 +91,17 @@ void requireLength(std::string_view line, int lineNumber, std::size_t length,
 
 // Reads `count` tally fields of 11 characters from one line into `out`, in order.
 void readTallyLine(std::string_view line, int lineNumber, int count, double* out) {
-  requireLength(line, lineNumber, static_cast<std::size_t>(count) * TallyFieldWidth,
-                std::to_string(count) + " fields of 11 characters, a line");
+  constexpr int width = layout::kCellWidth;
+  requireLength(
+      line, lineNumber, static_cast<std::size_t>(count) * width,
+      std::to_string(count) + " fields of " + std::to_string(width) + " characters, a line");
   for (int k = 0; k < count; ++k) {
-    const std::string problem =
-        parseField(line.substr(static_cast<std::size_t>(k) * TallyFieldWidth, TallyFieldWidth), 4,
-                   true, out[k]);
+    const std::string problem = parseField(line.substr(static_cast<std::size_t>(k) * width, width),
+                                           layout::kCellMantissaDigits, true, out[k]);
     if (!problem.empty()) {
       throw ResultFormatError(lineNumber, "field " + std::to_string(k + 1) + " (columns " +
-                                              std::to_string(k * TallyFieldWidth + 1) + "-" +
-                                              std::to_string((k + 1) * TallyFieldWidth) +
-                                              "): " + problem);
+                                              std::to_string(k * width + 1) + "-" +
+                                              std::to_string((k + 1) * width) + "): " + problem);
     }
   }
 }
@@ -146,46 +130,47 @@ ResultData parseResultText(std::string_view text) {
     data.headers[h] = std::string(line(h + 1));
   }
 
-  std::array<double*, 5> targets = {&data.leadThicknessMm, &data.phantomThicknessCm,
-                                    &data.fieldSizeCm, &data.ffdCm, &data.histories};
-  for (std::size_t p = 0; p < ParameterLines.size(); ++p) {
-    const ParameterLine& form = ParameterLines[p];
-    const int lineNumber = HeaderLineCount + 1 + static_cast<int>(p);
+  std::array<double*, layout::kParameterCount> targets = {
+      &data.leadThicknessMm, &data.phantomThicknessCm, &data.fieldSizeCm, &data.ffdCm,
+      &data.histories};
+  for (int p = 0; p < layout::kParameterCount; ++p) {
+    const layout::ParameterLine& form = layout::kParameterLines[p];
+    const int lineNumber = layout::kFirstParameterLine + p;
     const std::string_view content = line(lineNumber);
-    const std::string_view prefix = form.prefix;
-    const std::string_view suffix = form.suffix;
+    const std::string_view prefix = form.Prefix;
+    const std::string_view suffix = form.Suffix;
     const std::string expected =
-        "'" + std::string(prefix) + std::string(form.width, '#') + std::string(suffix) + "'";
-    if (content.size() != prefix.size() + form.width + suffix.size() ||
+        "'" + std::string(prefix) + std::string(form.Width, '#') + std::string(suffix) + "'";
+    if (content.size() != prefix.size() + form.Width + suffix.size() ||
         !content.starts_with(prefix) || !content.ends_with(suffix)) {
       throw ResultFormatError(lineNumber, "expected a run parameter line of the form " + expected +
                                               ", found '" + std::string(content) + "'");
     }
-    const std::string problem = parseField(content.substr(prefix.size(), form.width), form.digits,
-                                           form.exponent, *targets[p]);
+    const std::string problem = parseField(content.substr(prefix.size(), form.Width), form.Digits,
+                                           form.Exponent, *targets[p]);
     if (!problem.empty())
       throw ResultFormatError(lineNumber, problem);
   }
   // Every tally is divided by the number of histories; a file without any is of no use.
   if (!(data.histories > 0.0)) {
-    throw ResultFormatError(HeaderLineCount + 5,
+    throw ResultFormatError(layout::kFirstParameterLine + layout::kParameterCount - 1,
                             "the number of histories must be above 0 to scale the tallies");
   }
 
   for (int iy = 1; iy <= FilmBins; ++iy) {
-    for (int m = 0; m < FilmBins / FilmCellsPerLine; ++m) {
-      const int lineNumber = FirstFilmLine + (iy - 1) * (FilmBins / FilmCellsPerLine) + m;
-      readTallyLine(line(lineNumber), lineNumber, FilmCellsPerLine,
-                    &data.filmAt(m * FilmCellsPerLine + 1, iy));
+    for (int m = 0; m < layout::kFilmLinesPerRow; ++m) {
+      const int lineNumber = layout::kFirstFilmLine + (iy - 1) * layout::kFilmLinesPerRow + m;
+      readTallyLine(line(lineNumber), lineNumber, layout::kFilmCellsPerLine,
+                    &data.filmAt(m * layout::kFilmCellsPerLine + 1, iy));
     }
   }
   for (int iz = 1; iz <= DepthBins; ++iz) {
-    readTallyLine(line(FirstPrimaryLine + iz - 1), FirstPrimaryLine + iz - 1, FilmBins,
-                  &data.sliceAt(PrimaryKind, 1, iz));
+    const int lineNumber = layout::kFirstPrimaryLine + iz - 1;
+    readTallyLine(line(lineNumber), lineNumber, FilmBins, &data.sliceAt(PrimaryKind, 1, iz));
   }
   for (int iz = 1; iz <= DepthBins; ++iz) {
-    readTallyLine(line(FirstScatteredLine + iz - 1), FirstScatteredLine + iz - 1, FilmBins,
-                  &data.sliceAt(ScatteredKind, 1, iz));
+    const int lineNumber = layout::kFirstScatteredLine + iz - 1;
+    readTallyLine(line(lineNumber), lineNumber, FilmBins, &data.sliceAt(ScatteredKind, 1, iz));
   }
   if (lines.size() > static_cast<std::size_t>(ResultLineCount)) {
     throw ResultFormatError(ResultLineCount + 1, "unexpected text after the last of the " +

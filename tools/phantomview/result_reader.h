@@ -14,26 +14,23 @@
 #include <vector>
 
 #include "common/film_region.h"
+#include "common/result_layout.h"
 
 namespace phantomview {
 
-// The film's cells and the field's place, as the simulator scores them (common/film_region.h).
-constexpr int FilmBins = xray::film_region::Cells;  // 40 cm across at 5 bins per cm, x and y
-constexpr int DepthBins = 100;  // the slice maps reach 20 cm deep at 5 bins per cm
-constexpr double CellWidthCm = xray::film_region::CellWidthCm;
-constexpr double PhantomWidthCm = xray::film_region::PhantomWidthCm;
+// The film's cells and the field's place, as the simulator scores them (common/film_region.h),
+// and the file's lines (common/result_layout.h).
+constexpr int FilmBins = common::result_layout::kFilmCells;    // 40 cm across at 5 bins per cm
+constexpr int DepthBins = common::result_layout::kDepthCells;  // 20 cm deep at 5 bins per cm
+constexpr double CellWidthCm = xray::film_region::kCellWidthCm;
+constexpr double PhantomWidthCm = xray::film_region::kPhantomWidthCm;
 // The field is centred on the phantom; the lead sheet covers the half with x >= 20 cm.
-constexpr double FieldCentreCm = xray::film_region::FieldCentreCm;
-constexpr double LeadEdgeCm = xray::film_region::LeadEdgeCm;
+constexpr double FieldCentreCm = xray::film_region::kFieldCentreCm;
+constexpr double LeadEdgeCm = xray::film_region::kLeadEdgeCm;
 
-constexpr int HeaderLineCount = 9;
-constexpr int HeaderBytes = 30;  // each header text is kept at exactly 30 bytes
-constexpr int FirstFilmLine = 15;
-constexpr int FirstPrimaryLine = 2015;
-constexpr int FirstScatteredLine = 2115;
-constexpr int ResultLineCount = 2214;
-constexpr int FilmCellsPerLine = 20;  // ten lines of 20 cells per film row
-constexpr int TallyFieldWidth = 11;   // "  .1235E+04"
+constexpr int HeaderLineCount = common::result_layout::kHeaderLines;
+constexpr int HeaderBytes = common::result_layout::kHeaderBytes;
+constexpr int ResultLineCount = common::result_layout::kLines;
 
 constexpr int PrimaryKind = 1;    // deposited by photons that had not scattered yet
 constexpr int ScatteredKind = 2;  // deposited by photons that had scattered at least once

@@ -17,7 +17,7 @@ std::string figure(const Estimate& e, int significant) {
 
 // Left edge of cell first to right edge of cell last, in cm.
 std::string rangeText(const CellRange& range) {
-  if (range.count() == 0)
+  if (range.Count() == 0)
     return "no cells";
   return formatFixed(CellWidthCm * (range.first - 1), 1) + " to " +
          formatFixed(CellWidthCm * range.last, 1) + " cm";

@@ -63,17 +63,17 @@ std::string shapeProblem(const companion::Map& map, int rows, const char* name) 
 // The figures a result file alone gives: means of the field halves and ratios of the sums.
 SummaryFigures figuresOfResult(const ResultData& result) {
   SummaryFigures f;
-  f.cells = fieldCells(result.fieldSizeCm);
+  f.cells = FieldCellsFor(result.fieldSizeCm);
   const auto meanOver = [&](const CellRange& xs) {
     Estimate e;
-    if (xs.count() == 0 || f.cells.y.count() == 0)
+    if (xs.Count() == 0 || f.cells.y.Count() == 0)
       return e;
     double sum = 0.0;
     for (int iy = f.cells.y.first; iy <= f.cells.y.last; ++iy) {
       for (int ix = xs.first; ix <= xs.last; ++ix)
         sum += result.filmAt(ix, iy);
     }
-    e.value = sum / (static_cast<double>(xs.count()) * f.cells.y.count()) / result.histories;
+    e.value = sum / (static_cast<double>(xs.Count()) * f.cells.y.Count()) / result.histories;
     return e;
   };
   const auto ratio = [](double numerator, double denominator) {

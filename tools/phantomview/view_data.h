@@ -24,7 +24,7 @@ namespace phantomview {
 
 using xray::CellRange;
 using xray::FieldCells;
-using xray::fieldCells;
+using xray::FieldCellsFor;
 namespace companion = phantomrun::companion;
 
 // A map of means per history (keV) with, when known, the standard error of every mean. Cells

@@ -8,7 +8,7 @@
 
 #include "engine/tests/synthetic_attenuation.h"
 #include "engine/tests/test_support.h"
-#include "tools/testing/child_process.h"
+#include "testing/child_process.h"
 
 namespace fluencalc {
 namespace {

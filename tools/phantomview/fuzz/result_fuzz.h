@@ -15,7 +15,7 @@
 #include "result_reader.h"
 #include "result_summary.h"
 #include "run_metadata.h"
-#include "tools/fuzz/fuzz_check.h"
+#include "testing/fuzz_check.h"
 
 namespace phantomview::fuzz {
 
@@ -36,13 +36,14 @@ inline std::string validResultText() {
   text += " Field size =  30.0 cm\r\n";
   text += " FFD = 100.0 cm\r\n";
   text += " History =   .1E+07 photons\r\n";
+  namespace layout = common::result_layout;
   int k = 0;
-  for (int line = FirstFilmLine; line < FirstPrimaryLine; ++line) {
-    for (int c = 0; c < FilmCellsPerLine; ++c)
+  for (int line = layout::kFirstFilmLine; line < layout::kFirstPrimaryLine; ++line) {
+    for (int c = 0; c < layout::kFilmCellsPerLine; ++c)
       text += tallyField(k++);
     text += "\r\n";
   }
-  for (int line = FirstPrimaryLine; line <= ResultLineCount; ++line) {
+  for (int line = layout::kFirstPrimaryLine; line <= ResultLineCount; ++line) {
     for (int c = 0; c < FilmBins; ++c)
       text += tallyField(k++);
     text += "\r\n";

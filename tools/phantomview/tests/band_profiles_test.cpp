@@ -113,16 +113,16 @@ TEST(BandProfiles, BandsFollowTheirWidthAroundTheCentreAndTheLeadEdge) {
     EXPECT_EQ(filmBandRows(c.bandCm).first, c.firstRow);
     EXPECT_EQ(filmBandRows(c.bandCm).last, c.lastRow);
   }
-  const EdgeBands wide = edgeBands(2.0, fieldCells(30.0));
+  const EdgeBands wide = edgeBands(2.0, FieldCellsFor(30.0));
   EXPECT_EQ(wide.open.first, 91);
   EXPECT_EQ(wide.lead.last, 110);
   // A narrow field clips the bands to its halves.
-  const EdgeBands narrow = edgeBands(2.0, fieldCells(1.0));
+  const EdgeBands narrow = edgeBands(2.0, FieldCellsFor(1.0));
   EXPECT_EQ(narrow.open.first, 98);
   EXPECT_EQ(narrow.open.last, 100);
   EXPECT_EQ(narrow.lead.first, 101);
   EXPECT_EQ(narrow.lead.last, 103);
-  EXPECT_EQ(edgeBands(2.0, fieldCells(0.0)).open.count(), 0);
+  EXPECT_EQ(edgeBands(2.0, FieldCellsFor(0.0)).open.Count(), 0);
 }
 
 TEST(BandProfiles, ResultFileAloneGivesMeansWithoutErrors) {

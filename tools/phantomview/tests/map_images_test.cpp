@@ -31,7 +31,7 @@ class QtEnvironment : public ::testing::Environment {
   QGuiApplication* app_ = nullptr;
 };
 
-const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const RegisteredQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 QRgb colourAt(double t) {
   const Rgb c = viridis(t);

@@ -8,7 +8,7 @@
 
 #include "companion_fixture.h"
 #include "result_text.h"
-#include "tools/testing/child_process.h"
+#include "testing/child_process.h"
 
 namespace phantomview {
 namespace {

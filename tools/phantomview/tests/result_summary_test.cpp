@@ -47,12 +47,12 @@ TEST(FieldCells, SplitsTheFieldAtTheLeadEdgeByCellCentres) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fieldSize);
-    const FieldCells cells = fieldCells(c.fieldSize);
+    const FieldCells cells = FieldCellsFor(c.fieldSize);
     EXPECT_EQ(cells.openX.first, c.open.first);
-    EXPECT_EQ(cells.openX.count(), c.open.count());
+    EXPECT_EQ(cells.openX.Count(), c.open.Count());
     EXPECT_EQ(cells.leadX.first, c.lead.first);
-    EXPECT_EQ(cells.leadX.count(), c.lead.count());
-    EXPECT_EQ(cells.y.count(), c.open.count() + c.lead.count());
+    EXPECT_EQ(cells.leadX.Count(), c.lead.Count());
+    EXPECT_EQ(cells.y.Count(), c.open.Count() + c.lead.Count());
   }
 }
 
