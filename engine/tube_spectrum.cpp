@@ -67,11 +67,11 @@ constexpr double kElectronStep = 0.5;
 // compiler replaces pow(x, 2) by x * x, which is correctly rounded while the library's power may
 // differ from it in the last bit (V = 132 kV * sin 90 deg: 17423.999999969325 against
 // 17423.999999969328), so the call goes through a pointer the compiler cannot see through.
-double (*volatile const library_power)(double,
+double (*volatile const kLibraryPower)(double,
                                        double) = static_cast<double (*)(double, double)>(&std::pow);
 
 double Power(double base, double exponent) {
-  return library_power(base, exponent);
+  return kLibraryPower(base, exponent);
 }
 
 // Waveform samples of a rectification: phase angles from .. to in degrees, step.
