@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev fonts-liberation fonts-ipafont-gothic xvfb xauth
   clang libclang-rt-14-dev
   libhdf5-dev libcli11-dev librandom123-dev parallel python3-h5py
+  python3-numpy python3-matplotlib
   libtiff-dev
 )
 

@@ -1,0 +1,479 @@
+#!/usr/bin/python3
+"""The validation report: how close the spectrum model and the Monte Carlo come to physics.
+
+Runs fluencalc, phantomrun and physicscheck from a build folder, writes the report (Markdown with
+PNG plots) and exits with status 1 when a check leaves its stated tolerance. Every number in the
+report comes from this run; nothing is typed into the document.
+
+    /usr/bin/python3 tools/validation/validate.py --build build --out docs [--mode short|default|long]
+
+--mode short is the quick version CI runs (reduced histories, looser bands), default what
+`make validate` runs, long the 10^8-history comparison of the generators (VALIDATE_LONG=1).
+Run it with Debian's system Python, which sees python3-numpy, python3-matplotlib and python3-h5py.
+"""
+
+import argparse
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import h5py
+import matplotlib
+
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt  # noqa: E402
+import numpy as np  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+DATA = os.path.join(ROOT, "data")
+
+# Histories and samples of each mode. The sampling histograms have 40 bins; the transport runs
+# aim at a number of transmitted photons and stop at a cap; the generator comparison and the
+# scatter runs use fixed numbers of histories.
+MODES = {
+    "short": dict(samples=100_000, transmitted=400, transport_cap=400_000, compare=300_000,
+                  scatter=200_000, chi_p=1e-4, profile_fraction=0.05, summary_z=5.0),
+    "default": dict(samples=1_000_000, transmitted=4_000, transport_cap=4_000_000,
+                    compare=10_000_000, scatter=2_000_000, chi_p=1e-3, profile_fraction=0.02,
+                    summary_z=4.0),
+    "long": dict(samples=10_000_000, transmitted=40_000, transport_cap=40_000_000,
+                 compare=100_000_000, scatter=10_000_000, chi_p=1e-3, profile_fraction=0.02,
+                 summary_z=4.0),
+}
+
+# IEC 61267 RQR radiation qualities RQR2 ... RQR10: tube voltage (kV) and first half-value layer
+# (mm Al) of the standard beams. These are the comparison's inputs, as the standard lists them.
+RQR = [("RQR2", 40, 1.42), ("RQR3", 50, 1.78), ("RQR4", 60, 2.19), ("RQR5", 70, 2.58),
+       ("RQR6", 80, 3.01), ("RQR7", 90, 3.48), ("RQR8", 100, 3.97), ("RQR9", 120, 5.00),
+       ("RQR10", 150, 6.57)]
+FIXED_INHERENT_MM = 2.5  # the calculator's start-up inherent filtration
+TYPICAL_TOTAL_MM = (2.5, 5.0)  # total filtration of real diagnostic tubes, mm Al
+MATCH_TOLERANCE_MM = 0.01  # matched HVL: three printed decimals and the read-back of 0.001 mm
+
+
+class Report:
+    """Collects the Markdown text, the pictures and the checks of the run."""
+
+    def __init__(self, out_dir, mode):
+        self.out_dir = out_dir
+        self.picture_dir = os.path.join(out_dir, "validation")
+        os.makedirs(self.picture_dir, exist_ok=True)
+        self.mode = mode
+        self.parts = []
+        self.checks = []  # (section, what, passed, detail)
+
+    def add(self, text):
+        self.parts.append(text)
+
+    def check(self, section, what, passed, detail):
+        self.checks.append((section, what, bool(passed), detail))
+        return passed
+
+    def picture(self, figure, name, alt):
+        path = os.path.join(self.picture_dir, name)
+        figure.savefig(path, dpi=90)
+        plt.close(figure)
+        return f"![{alt}](validation/{name})"
+
+    def failed(self):
+        return [c for c in self.checks if not c[2]]
+
+
+def table(header, rows):
+    lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
+    lines += ["| " + " | ".join(str(c) for c in row) + " |" for row in rows]
+    return "\n".join(lines) + "\n"
+
+
+def run(args, cwd, what):
+    result = subprocess.run(args, cwd=cwd, capture_output=True, text=True, stdin=subprocess.DEVNULL)
+    if result.returncode != 0:
+        raise RuntimeError(f"{what} failed ({' '.join(args)}):\n{result.stdout}{result.stderr}")
+    return result.stdout
+
+
+def work_folder(tmp, name, files):
+    folder = os.path.join(tmp, name)
+    os.makedirs(folder, exist_ok=True)
+    for f in files:
+        shutil.copy(os.path.join(DATA, f), folder)
+    return folder
+
+
+# ---------------------------------------------------------------------------------------------
+# 1. Half-value layers against the RQR qualities
+# ---------------------------------------------------------------------------------------------
+
+
+def fluencalc(build, folder, *options):
+    out = run([os.path.join(build, "bin", "fluencalc"), *options], folder, "fluencalc")
+    values = {}
+    for key, pattern in [("matched", r"Matched inherent filtration: (\S+) mm Al"),
+                         ("hvl1", r"^HVL: (\S+) mm Al"), ("hvl2", r"Second HVL: (\S+) mm Al"),
+                         ("h", r"Homogeneity coefficient: (\S+)")]:
+        m = re.search(pattern, out, re.MULTILINE)
+        values[key] = float(m.group(1)) if m and m.group(1) != "-----" else float("nan")
+    return values
+
+
+def section_rqr(report, build, tmp):
+    folder = work_folder(tmp, "rqr", ["Mus-KV.dat"])
+    rows, kv, rqr_hvl, fixed_hvl, matched = [], [], [], [], []
+    for name, voltage, hvl in RQR:
+        m = fluencalc(build, folder, "--kv", str(voltage), "--match-al", f"{hvl:.2f}")
+        f = fluencalc(build, folder, "--kv", str(voltage), "--inherent", str(FIXED_INHERENT_MM))
+        deviation = 100.0 * (f["hvl1"] - hvl) / hvl
+        kv.append(voltage)
+        rqr_hvl.append(hvl)
+        fixed_hvl.append(f["hvl1"])
+        matched.append(m["matched"])
+        ok = report.check("1", f"{name}: matching reproduces the HVL {hvl:.2f} mm Al",
+                          abs(m["hvl1"] - hvl) <= MATCH_TOLERANCE_MM,
+                          f"{m['hvl1']:.3f} mm Al")
+        plausible = TYPICAL_TOTAL_MM[0] <= m["matched"] <= TYPICAL_TOTAL_MM[1]
+        rows.append([name, voltage, f"{hvl:.2f}", f"{m['matched']:.3f}" + ("" if plausible else " (!)"),
+                     f"{m['hvl1']:.3f}" + ("" if ok else " FAIL"), f"{m['h']:.3f}",
+                     f"{f['hvl1']:.3f}", f"{deviation:+.1f} %", f"{f['h']:.3f}"])
+
+    fig, (a, b) = plt.subplots(1, 2, figsize=(10, 4))
+    a.plot(kv, rqr_hvl, "o-", label="RQR (IEC 61267)")
+    a.plot(kv, fixed_hvl, "s--", label=f"model, {FIXED_INHERENT_MM} mm Al inherent")
+    a.set_xlabel("tube voltage (kV)")
+    a.set_ylabel("first HVL (mm Al)")
+    a.legend()
+    a.grid(alpha=0.3)
+    b.plot(kv, matched, "o-", label="inherent filtration found by matching")
+    b.axhspan(*TYPICAL_TOTAL_MM, color="green", alpha=0.15, label="typical total filtration")
+    b.set_xlabel("tube voltage (kV)")
+    b.set_ylabel("mm Al")
+    b.legend()
+    b.grid(alpha=0.3)
+    fig.tight_layout()
+    picture = report.picture(fig, "rqr-hvl.png", "First HVL against the RQR qualities")
+
+    deviations = [100.0 * (f - r) / r for f, r in zip(fixed_hvl, rqr_hvl)]
+    inside = sum(TYPICAL_TOTAL_MM[0] <= m <= TYPICAL_TOTAL_MM[1] for m in matched)
+    softer = all(d < 0 for d in deviations)
+    # From the voltage with the smallest shortfall on, does it grow at every step?
+    smallest = min(range(len(kv)), key=lambda k: abs(deviations[k]))
+    grows = all(abs(deviations[k + 1]) > abs(deviations[k]) for k in range(smallest, len(kv) - 1))
+    report.add(f"""## 1. Half-value layers against the RQR qualities
+
+**Compared**: the first half-value layer (HVL) that `fluencalc` computes for a tungsten target at
+12 degrees under constant potential against the first HVL of the IEC 61267 RQR qualities
+RQR2 ... RQR10. Two ways: (a) matching (`fluencalc --kv V --match-al HVL`) searches the inherent
+filtration at which the model gives the RQR HVL; (b) the model with the calculator's start-up
+inherent filtration of {FIXED_INHERENT_MM} mm Al (`fluencalc --kv V --inherent {FIXED_INHERENT_MM}`).
+The homogeneity coefficient h is the first HVL over the second (from 50 % to 25 % of the air
+kerma), as `fluencalc` prints it.
+
+{table(["quality", "kV", "RQR HVL (mm Al)", "matched inherent (mm Al)", "HVL after matching",
+        "h after matching", f"HVL with {FIXED_INHERENT_MM} mm", "deviation from RQR",
+        f"h with {FIXED_INHERENT_MM} mm"], rows)}
+(!) marks a matched filtration outside the range {TYPICAL_TOTAL_MM[0]} ... {TYPICAL_TOTAL_MM[1]} mm Al
+typical of real tubes. Check: the HVL after matching equals the RQR value within
+{MATCH_TOLERANCE_MM} mm Al.
+
+{picture}
+
+**Result**: matching finds an inherent filtration between {min(matched):.2f} and
+{max(matched):.2f} mm Al; {inside} of {len(matched)} qualities lie in the range
+{TYPICAL_TOTAL_MM[0]} ... {TYPICAL_TOTAL_MM[1]} mm Al of real tube filtrations. With a fixed
+{FIXED_INHERENT_MM} mm Al the model's HVL {"lies below" if softer else "differs from"} the RQR value
+at every voltage, by {deviations[0]:+.1f} % at {kv[0]} kV and {deviations[-1]:+.1f} % at {kv[-1]} kV
+(largest shortfall {min(deviations):+.1f} %).
+
+**For a user**: {("the model's spectrum is softer than a real beam of the same nominal filtration, and its softness " + (f"grows with the tube voltage: the shortfall is smallest at {kv[smallest]} kV ({deviations[smallest]:+.1f} %) and grows at every step above to {deviations[-1]:+.1f} % at {kv[-1]} kV." if grows else "changes with the tube voltage as tabulated.")) if softer else "the model's HVL differs from the RQR values as tabulated above."}
+The model has no tube ageing, no anode roughness and no window of its own: the inherent
+filtration is the one free parameter that absorbs all of that. Do not take a nominal filtration
+as it stands; match the measured HVL of your tube (the calculator's "Matching to", or
+`fluencalc --match-al`), which reproduces the HVL by construction and gives a plausible inherent
+filtration.
+""")
+
+
+# ---------------------------------------------------------------------------------------------
+# 2. Data against reference tables
+# ---------------------------------------------------------------------------------------------
+
+
+def read_csv(path):
+    with open(path) as f:
+        header = f.readline().strip().split(",")
+        rows = [dict(zip(header, line.strip().split(","))) for line in f if line.strip()]
+    return rows
+
+
+def read_water_mix():
+    """Water.mix as the simulator reads it: density and rows of energy (keV) and the coherent,
+    incoherent and photoelectric mass coefficients (cm^2/g)."""
+    with open(os.path.join(DATA, "Water.mix")) as f:
+        lines = f.read().splitlines()
+    density = float(lines[1].split()[0])
+    count = int(lines[2].split()[0])
+    rows = [[float(v) for v in line.split()[:4]] for line in lines[3:3 + count]]
+    return density, [(r[0] * 1000.0, r[1], r[2], r[3]) for r in rows]
+
+
+def water_coefficients(energy):
+    """(coherent, incoherent, photoelectric) in cm^2/g at `energy` keV, interpolated log-log
+    between the first row above the energy and the one before it, as the transport does."""
+    _, rows = read_water_mix()
+    i = next(k for k in range(1, len(rows)) if rows[k][0] > energy)
+    lo, hi = rows[i - 1], rows[i]
+    f = (math.log(energy) - math.log(lo[0])) / (math.log(hi[0]) - math.log(lo[0]))
+    return tuple(math.exp((math.log(hi[j]) - math.log(lo[j])) * f + math.log(lo[j]))
+                 for j in (1, 2, 3))
+
+
+def water_scatter_x():
+    with open(os.path.join(DATA, "Water.xfs")) as f:
+        return [float(line[:10]) for line in f.read().splitlines()[:45]]
+
+
+def section_data(report, build, tmp):
+    folder = os.path.join(tmp, "data")
+    os.makedirs(folder, exist_ok=True)
+    run([os.path.join(build, "bin", "physicscheck"), "data", "--out", folder], folder,
+        "physicscheck data")
+    rows = read_csv(os.path.join(folder, "data-deviation.csv"))
+    series = {}
+    for r in rows:
+        key = (r["quantity"], r["file"])
+        deviation = float(r["shipped"]) / float(r["reference"]) - 1.0
+        series.setdefault(key, []).append((float(r["energy_keV"]), deviation,
+                                           float(r["tolerance"])))
+    fig, ax = plt.subplots(figsize=(9, 4.5))
+    summary = []
+    for (quantity, file), points in series.items():
+        e = [p[0] for p in points]
+        d = [100.0 * p[1] for p in points]
+        tolerance = points[0][2]
+        worst = max(points, key=lambda p: abs(p[1]))
+        ax.plot(e, d, "o-", label=f"{quantity} ({file})", markersize=4)
+        ok = report.check("2", f"{quantity} in {file} within {100 * tolerance:.0f} % of NIST",
+                          all(abs(p[1]) <= p[2] for p in points),
+                          f"largest {100 * worst[1]:+.2f} % at {worst[0]:g} keV")
+        summary.append([quantity, file, len(points), f"{min(e):g} ... {max(e):g}",
+                        f"{100 * worst[1]:+.2f} % at {worst[0]:g} keV",
+                        f"{100 * tolerance:.0f} %", "pass" if ok else "FAIL"])
+    ax.axhspan(-1, 1, color="grey", alpha=0.15, label="1 % band")
+    ax.set_xscale("log")
+    ax.set_xlim(1, 150)
+    ax.set_xlabel("photon energy (keV)")
+    ax.set_ylabel("shipped / NIST - 1 (%)")
+    ax.legend(fontsize=7, ncol=2)
+    ax.grid(alpha=0.3, which="both")
+    fig.tight_layout()
+    picture = report.picture(fig, "data-deviation.png", "Shipped coefficients against NIST")
+    report.add(f"""## 2. Data against reference tables
+
+**Compared**: the shipped attenuation coefficients (`Mus-KV.dat`: tungsten, aluminium, copper;
+`PbMus.dat`: lead; the totals of `Water.mix`, `Al.ele` and `Pb.ele`, interpolated log-log as the
+programs do) and the mass energy-absorption coefficient of air (`Mus-KV.dat`) against the NIST
+reference values (Hubbell and Seltzer, NISTIR 5632) that the data tests hold
+(`data/tests/nist_reference.h`). The reference values start at 10 keV, so the comparison covers
+10 ... 150 keV; below 10 keV the files hold the database values without a reference point here.
+
+{table(["quantity", "file", "points", "keV", "largest deviation", "tolerance", "result"], summary)}
+{picture}
+
+**For a user**: the coefficients behind the spectra, the HVLs and the simulation agree with the
+reference tables to within the tabulated deviations: at the level of the differences between
+current cross-section databases, far below the model's own limits shown in section 1.
+""")
+
+
+# ---------------------------------------------------------------------------------------------
+# 3. Sampling against the analytic distributions
+# ---------------------------------------------------------------------------------------------
+
+
+def section_sampling(report, build, tmp, settings):
+    folder = os.path.join(tmp, "sampling")
+    os.makedirs(folder, exist_ok=True)
+    run([os.path.join(build, "bin", "physicscheck"), "sampling", "--xfs",
+         os.path.join(DATA, "Water.xfs"), "--samples", str(settings["samples"]), "--out", folder],
+        folder, "physicscheck sampling")
+    summary = read_csv(os.path.join(folder, "sampling-summary.csv"))
+    bins = read_csv(os.path.join(folder, "sampling-bins.csv"))
+    p_limit = settings["chi_p"]
+    rows = []
+    for s in summary:
+        label = (f"{s['interaction']} {'water' if s['table'] == 'water' else 'unit'} "
+                 f"{float(s['energy_keV']):g} keV {s['generator']}")
+        p = float(s["p"])
+        if s["generator"] == "philox":
+            report.check("3", f"{label}: chi-square p >= {p_limit:g}", p >= p_limit,
+                         f"chi2 {float(s['chi2']):.1f} / {s['dof']} dof, p {p:.3g}")
+        free = "—"
+        if s["table"] == "unit":
+            free = f"{float(s['chi2_free']):.1f} (p {float(s['p_free']):.2g})"
+        rows.append([s["interaction"], "S = 1" if s["interaction"] == "incoherent" and s["table"] == "unit"
+                     else "F = 1" if s["table"] == "unit" else "water", f"{float(s['energy_keV']):g}",
+                     s["generator"], s["samples"], f"{float(s['chi2']):.1f}", s["dof"], f"{p:.3g}",
+                     free])
+
+    pictures = []
+    for interaction in ("incoherent", "coherent"):
+        fig, axes = plt.subplots(2, 3, figsize=(12, 6.5))
+        for row, tab in enumerate(("unit", "water")):
+            for col, energy in enumerate(("20", "60", "150")):
+                ax = axes[row][col]
+                for generator, style in (("philox", "o"), ("reference", "x")):
+                    sel = [b for b in bins if b["interaction"] == interaction and b["table"] == tab
+                           and b["energy_keV"] == energy and b["generator"] == generator]
+                    lo = np.degrees(np.arccos([float(b["cos_high"]) for b in sel]))
+                    hi = np.degrees(np.arccos([float(b["cos_low"]) for b in sel]))
+                    width = hi - lo
+                    n = np.array([float(b["observed"]) for b in sel])
+                    total = n.sum()
+                    centre = 0.5 * (lo + hi)
+                    ax.errorbar(centre, n / total / width, yerr=np.sqrt(n) / total / width,
+                                fmt=style, markersize=3, label=f"sampled ({generator})")
+                    if generator == "philox":
+                        expected = np.array([float(b["expected"]) for b in sel]) / width
+                        freep = np.array([float(b["free"]) for b in sel]) / width
+                        ax.stairs(expected[::-1], np.append(lo[::-1], hi[0]), color="black",
+                                  label="expected from the table")
+                        ax.stairs(freep[::-1], np.append(lo[::-1], hi[0]), color="red",
+                                  linestyle="--",
+                                  label="Klein-Nishina" if interaction == "incoherent" else "Thomson")
+                ax.set_title(f"{interaction}, {'S = 1' if interaction == 'incoherent' and tab == 'unit' else 'F = 1' if tab == 'unit' else 'water'}, {energy} keV",
+                             fontsize=9)
+                ax.set_xlabel("scattering angle (degrees)", fontsize=8)
+                ax.set_ylabel("probability per degree", fontsize=8)
+                if interaction == "coherent" and tab == "water":
+                    ax.set_xscale("log")
+                ax.tick_params(labelsize=7)
+                if row == 0 and col == 0:
+                    ax.legend(fontsize=6)
+        fig.tight_layout()
+        pictures.append(report.picture(fig, f"sampling-{interaction}.png",
+                                       f"Sampled {interaction} angles"))
+
+    reference_bad = [s for s in summary if s["generator"] == "reference" and float(s["p"]) < p_limit]
+    reference_text = ("every histogram of the reference generator passes as well"
+                      if not reference_bad else
+                      "the reference generator leaves the band in " + ", ".join(
+                          f"{s['interaction']} {'unit' if s['table'] == 'unit' else 'water'} at "
+                          f"{float(s['energy_keV']):g} keV (chi-square {float(s['chi2']):.0f})"
+                          for s in reference_bad))
+    coherent_unit = [s for s in summary if s["interaction"] == "coherent" and s["table"] == "unit"
+                     and s["generator"] == "philox"]
+    sawtooth = max(abs(float(b["expected"]) / float(b["free"]) - 1.0) for b in bins
+                   if b["interaction"] == "coherent" and b["table"] == "unit"
+                   and b["generator"] == "philox")
+    # With F = 1 the cumulative table rises as the sum of (x_i - x_(i-1)) x_i; the part of it
+    # below x = E / hc is all the sampler can use at energy E.
+    x = water_scatter_x()
+    steps = np.cumsum([0.0, 0.0] + [(x[i] - x[i - 1]) * x[i] for i in range(2, len(x))])
+    usable = float(np.interp(20.0 / 12.4, x, steps / steps[-1]))
+    shares = [water_coefficients(e) for e in (20.0, 60.0, 150.0)]
+    coherent_share = [c[0] / sum(c) for c in shares]
+    report.add(f"""## 3. Sampling against the analytic distributions
+
+**Compared**: histograms of the scattering angle that the simulator's samplers
+(`simulator/scattering.h`) produce for a photon of 20, 60 and 150 keV, {int(summary[0]['samples']):,}
+samples each, against the distribution that the data define, in 40 bins of equal expected
+probability; Pearson's chi-square with 39 degrees of freedom and its p-value. The samplers are
+driven by the Philox generator of seeded runs and, for comparison, by the reference generator
+(14 bits). Four kinds:
+
+- *incoherent, S = 1*: the scattering function set to 1, so the sampler must follow
+  Klein-Nishina;
+- *incoherent, water*: the shipped S(x) of water, expected Klein-Nishina times S(x)/S_max with
+  S linear between the table's rows (no thinning from x = 10 per Angstrom on);
+- *coherent, F = 1*: the form factor set to 1; the expected distribution is the one the
+  cumulative table implies, and the Thomson law is shown beside it;
+- *coherent, water*: the shipped F(x) of water through the same cumulative table.
+
+Check: for the Philox generator every p-value is at least {p_limit:g}. The column "against the
+free law" gives the chi-square against pure Klein-Nishina or Thomson with the same bins.
+
+{table(["interaction", "table", "keV", "generator", "samples", "chi-square", "dof", "p",
+        "against the free law"], rows)}
+{pictures[0]}
+
+{pictures[1]}
+
+**Result**: the samplers reproduce the distributions their tables define. With S = 1 the
+incoherent sampler follows Klein-Nishina. The shipped S(x) of water suppresses forward
+incoherent scattering most at low energy (chi-square against Klein-Nishina
+{", ".join(f"{float(s['chi2_free']):.0f}" for s in summary if s['interaction'] == 'incoherent' and s['table'] == 'water' and s['generator'] == 'philox')}
+at 20, 60, 150 keV). With F = 1 the coherent sampler does not follow Thomson exactly
+(chi-square {", ".join(f"{float(s['chi2_free']):.0f}" for s in coherent_unit)}): the cumulative
+table weighs each interval by F(x)^2 x at its upper end and samples x uniformly inside it, so
+the density in x steps up at every row instead of rising as x: a sawtooth around the Thomson
+curve as wide as the rows' relative spacing, which moves the probability of single bins here by
+up to {100 * sawtooth:.1f} % (visible in the F = 1 panels). As for the generators,
+{reference_text}. With F = 1 only the part of the cumulative table below x = E / hc can be used:
+at 20 keV that is {100 * usable:.2f} % of its range, so the 14-bit generator reaches only about
+{usable * 16384:.0f} distinct momentum transfers there and its angles fall on a coarse grid. With
+the real form factor of water the momentum transfers that matter lie at the start of the table
+and the whole range is used.
+
+**For a user**: incoherent angles and energies are sampled correctly. Coherent angles follow the
+form-factor table to the resolution of its rows; the sawtooth is a property of the table's
+construction, and coherent scattering is a small share of the interactions in water
+({100 * coherent_share[0]:.1f} %, {100 * coherent_share[1]:.1f} % and {100 * coherent_share[2]:.1f} % of
+the total coefficient at 20, 60 and 150 keV in `Water.mix`), mostly through small angles, so its
+effect on the film and slice maps is small.
+""")
+
+
+# ---------------------------------------------------------------------------------------------
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--out", default=os.path.join(ROOT, "docs"))
+    parser.add_argument("--mode", choices=sorted(MODES), default="default")
+    parser.add_argument("--sections", default="1,2,3,4,5,6",
+                        help="comma-separated section numbers to run")
+    args = parser.parse_args()
+    settings = MODES[args.mode]
+    build = os.path.abspath(args.build)
+    report = Report(os.path.abspath(args.out), args.mode)
+    sections = {"1": lambda tmp: section_rqr(report, build, tmp),
+                "2": lambda tmp: section_data(report, build, tmp),
+                "3": lambda tmp: section_sampling(report, build, tmp, settings)}
+    with tempfile.TemporaryDirectory(prefix="validate-") as tmp:
+        for number in args.sections.split(","):
+            print(f"validate: section {number}", file=sys.stderr, flush=True)
+            sections[number](tmp)
+    failed = report.failed()
+    header = f"""# Validation report
+
+How close the spectrum model and the Monte Carlo simulation come to physics: generated by
+`make validate` ({args.mode} mode{", `VALIDATE_LONG=1`" if args.mode == "long" else ""}); every
+number and picture below comes from that run. Rerun it on your machine to regenerate this page
+and the plots in `docs/validation/`; it exits with status 1 when a check leaves its tolerance.
+
+**Checks**: {len(report.checks) - len(failed)} of {len(report.checks)} within their tolerance.
+"""
+    if failed:
+        header += "\n" + table(["section", "check", "found"],
+                               [[c[0], c[1], c[3]] for c in failed])
+    text = header + "\n" + "\n".join(report.parts)
+    text += "\n## All checks\n\n" + table(
+        ["section", "check", "found", "result"],
+        [[c[0], c[1], c[3], "pass" if c[2] else "FAIL"] for c in report.checks])
+    path = os.path.join(report.out_dir, "validation.md")
+    with open(path + ".tmp", "w") as f:
+        f.write(text)
+    os.replace(path + ".tmp", path)
+    print(f"validate: {len(report.checks) - len(failed)} of {len(report.checks)} checks passed; "
+          f"wrote {path}", file=sys.stderr)
+    for c in failed:
+        print(f"validate: FAIL section {c[0]}: {c[1]}: {c[3]}", file=sys.stderr)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
