@@ -36,12 +36,12 @@ DATA = os.path.join(ROOT, "data")
 # scatter runs use fixed numbers of histories.
 MODES = {
     "short": dict(samples=100_000, transmitted=400, transport_cap=400_000, compare=300_000,
-                  scatter=200_000, chi_p=1e-4, profile_fraction=0.05, summary_z=5.0),
+                  scatter=200_000, min_histories=20_000, chi_p=1e-4, profile_fraction=0.05, summary_z=5.0),
     "default": dict(samples=1_000_000, transmitted=4_000, transport_cap=4_000_000,
-                    compare=10_000_000, scatter=2_000_000, chi_p=1e-3, profile_fraction=0.02,
+                    compare=10_000_000, scatter=2_000_000, min_histories=200_000, chi_p=1e-3, profile_fraction=0.02,
                     summary_z=4.0),
     "long": dict(samples=10_000_000, transmitted=40_000, transport_cap=40_000_000,
-                 compare=100_000_000, scatter=10_000_000, chi_p=1e-3, profile_fraction=0.02,
+                 compare=100_000_000, scatter=10_000_000, min_histories=2_000_000, chi_p=1e-3, profile_fraction=0.02,
                  summary_z=4.0),
 }
 
@@ -427,6 +427,216 @@ effect on the film and slice maps is small.
 
 
 # ---------------------------------------------------------------------------------------------
+# 4. Transport against closed forms
+# ---------------------------------------------------------------------------------------------
+
+# The seeded runs of the report use SEED plus the number of the run, so that they rerun alike and
+# are independent of each other (runs with one seed share their histories' random numbers).
+SEED = 20261213
+# The reference generator: 14-bit entries k = 0 ... 16383, uniforms k / 16384.1.
+GENERATOR_MODULUS = 16384
+GENERATOR_DIVISOR = 16384.1
+NARROW_FIELD_CM = 1.0  # at the film, 100 cm from the focus: paths within 1.3e-5 of the slab's
+NARROW_FFD_CM = 100.0  # thickness, far below the statistical errors
+MONO_ENERGIES = (30.0, 60.0, 100.0)
+WATER_CM = (1.0, 2.0, 5.0, 10.0, 20.0, 30.0)
+LEAD_MM = (0.1, 0.5, 1.0)
+LEAD_WATER_CM = 1.0
+
+
+def write_mono_spectrum(folder, energy):
+    """B_FLUEN.dat with all photons in the bin of `energy` (keV)."""
+    target = int(round(energy / 0.5))
+    lines = [f" Mono-energetic {energy:g} keV"] + [" Narrow-beam transmission"] * 8
+    lines += [f"{0.5 * i:06.1f}  {1.0 if i == target else 0.0:.5f}" for i in range(1, 301)]
+    lines.append("1000")
+    with open(os.path.join(folder, "B_FLUEN.dat"), "w", newline="") as f:
+        f.write("\r\n".join(lines) + "\r\n")
+
+
+def write_phantom(folder, lead_mm, water_cm, field_cm, ffd_cm, histories, result):
+    with open(os.path.join(folder, "Phantom.dat"), "w", newline="") as f:
+        f.write("\r\n".join([f"{lead_mm:g}", f"{water_cm:g}", f"{field_cm:g}", f"{ffd_cm:g}",
+                              f"{histories:.6E}", result]) + "\r\n")
+
+
+def phantomrun(build, folder, histories, result, seed=None):
+    """A run of phantomrun in `folder`: seeded on every core, or with the reference generator
+    when `seed` is None."""
+    args = [os.path.join(build, "bin", "phantomrun"), "--no-wait", "--histories", str(histories),
+            "--result", result]
+    if seed is not None:
+        args += ["--seed", str(seed)]
+    run(args, folder, "phantomrun")
+    return h5py.File(os.path.join(folder, os.path.splitext(result)[0] + ".h5"), "r")
+
+
+def region_mean(mean, error, n, columns=slice(None), rows=slice(None)):
+    """Mean per history of the sum over a block of film cells, and its standard error.
+
+    A history reaches the film in one cell at most, so the per-history sum of the block is one
+    cell's value or 0: its second moment is the sum of the cells' second moments, which each
+    cell's mean m and standard error s give as s^2 (n - 1) + m^2."""
+    m = mean[rows, columns]
+    s = error[rows, columns]
+    total = m.sum()
+    second = (s * s * (n - 1) + m * m).sum()
+    return total, math.sqrt(max(second - total * total, 0.0) / (n - 1)), second
+
+
+def lead_coefficient(energy):
+    """Lead's linear coefficient (1/cm) in the row of `energy` in PbMus.dat."""
+    with open(os.path.join(DATA, "PbMus.dat")) as f:
+        line = f.read().splitlines()[int(round(energy / 0.5)) - 1]
+    return float(line[5:16])
+
+
+def transport_histories(expected, settings):
+    return int(min(settings["transport_cap"],
+                   max(settings["min_histories"], math.ceil(settings["transmitted"] / expected))))
+
+
+def section_transport(report, build, tmp, settings):
+    density, _ = read_water_mix()
+    rows, lead_rows, points = [], [], {}
+    for energy in MONO_ENERGIES:
+        mu = density * sum(water_coefficients(energy))
+        for thickness in WATER_CM:
+            folder = os.path.join(tmp, f"transport-{energy:g}-{thickness:g}")
+            os.makedirs(folder, exist_ok=True)
+            for f in ("Water.mix", "Water.xfs", "PbMus.dat"):
+                shutil.copy(os.path.join(DATA, f), folder)
+            write_mono_spectrum(folder, energy)
+            expected = math.exp(-mu * thickness)
+            histories = transport_histories(expected, settings)
+            write_phantom(folder, 0.0, thickness, NARROW_FIELD_CM, NARROW_FFD_CM, histories,
+                          "Mono.dat")
+            found = {}
+            for seeded in (True, False):
+                seed = SEED + len(rows) if seeded else None
+                with phantomrun(build, folder, histories, "Seeded.dat" if seeded else "Reference.dat",
+                                seed) as h5:
+                    n = int(h5.attrs["histories_simulated"])
+                    p, error, _ = region_mean(h5["film/primary"][:], h5["film/primary_error"][:], n)
+                    found[seeded] = (p / energy, error / energy, n)
+            p, error, n = found[True]
+            z = (p - expected) / error if error > 0 else float("inf")
+            label = f"{energy:g} keV, {thickness:g} cm water"
+            ok = report.check("4", f"{label}: primary transmission within 3 standard errors",
+                              abs(z) <= 3.0, f"{p:.4g} +- {error:.2g} against {expected:.4g}, z = {z:+.2f}")
+            pr, er, _ = found[False]
+            # The reference generator's uniforms are k / 16384.1 with k = 1 ... 16383 (an exact
+            # 0 is redrawn): a free path reaches mu t mean free paths for the k up to
+            # 16384.1 exp(-mu t).
+            discrete = math.floor(GENERATOR_DIVISOR * expected) / (GENERATOR_MODULUS - 1)
+            rows.append([f"{energy:g}", f"{thickness:g}", f"{mu * thickness:.2f}", f"{n:,}",
+                         f"{expected:.4e}", f"{p:.4e} ± {error:.1e}", f"{z:+.2f}",
+                         "pass" if ok else "FAIL", f"{pr:.4e} ± {er:.1e}", f"{discrete:.4e}",
+                         f"{(pr - discrete) / er:+.2f}" if er > 0 else "—"])
+            points.setdefault(energy, []).append((thickness, expected, p, error, pr, er))
+
+        mu_lead = lead_coefficient(energy)
+        for lead in LEAD_MM:
+            folder = os.path.join(tmp, f"lead-{energy:g}-{lead:g}")
+            os.makedirs(folder, exist_ok=True)
+            for f in ("Water.mix", "Water.xfs", "PbMus.dat"):
+                shutil.copy(os.path.join(DATA, f), folder)
+            write_mono_spectrum(folder, energy)
+            histories = transport_histories(1.0, settings) * 10
+            write_phantom(folder, lead, LEAD_WATER_CM, NARROW_FIELD_CM, NARROW_FFD_CM, histories,
+                          "Lead.dat")
+            with phantomrun(build, folder, histories, "Lead.dat", SEED + 100 + len(lead_rows)) as h5:
+                n = int(h5.attrs["histories_simulated"])
+                mean, err = h5["film/primary"][:], h5["film/primary_error"][:]
+                half = mean.shape[1] // 2  # cells from x = 20 cm on lie under the lead
+                o, _, o2 = region_mean(mean, err, n, columns=slice(0, half))
+                lm, _, l2 = region_mean(mean, err, n, columns=slice(half, None))
+            # Per history the two halves exclude each other: the means' covariance is -O L / n
+            # up to the factor n / (n - 1).
+            var_o = (o2 - o * o) / (n - 1)
+            var_l = (l2 - lm * lm) / (n - 1)
+            ratio = lm / o
+            error = ratio * math.sqrt(var_l / lm ** 2 + var_o / o ** 2 + 2.0 / (n - 1))
+            expected = math.exp(-mu_lead * lead * 0.1)
+            z = (ratio - expected) / error
+            label = f"{energy:g} keV, {lead:g} mm lead"
+            ok = report.check("4", f"{label}: transmission within 3 standard errors", abs(z) <= 3.0,
+                              f"{ratio:.4g} +- {error:.2g} against {expected:.4g}, z = {z:+.2f}")
+            lead_rows.append([f"{energy:g}", f"{lead:g}", f"{mu_lead:.4g}", f"{n:,}",
+                              f"{expected:.4e}", f"{ratio:.4e} ± {error:.1e}", f"{z:+.2f}",
+                              "pass" if ok else "FAIL"])
+
+    fig, (a, b) = plt.subplots(1, 2, figsize=(11, 4.2))
+    for energy, pts in points.items():
+        t = np.array([q[0] for q in pts])
+        line, = a.plot(t, [q[1] for q in pts], "-", label=f"exp(-mu t), {energy:g} keV")
+        a.errorbar(t, [q[2] for q in pts], yerr=[q[3] for q in pts], fmt="o",
+                   color=line.get_color(), markersize=4, label=f"Monte Carlo, {energy:g} keV")
+        b.errorbar(t, [(q[2] - q[1]) / q[3] for q in pts], fmt="o-", color=line.get_color(),
+                   markersize=4, label=f"{energy:g} keV")
+    a.set_yscale("log")
+    a.set_xlabel("water thickness (cm)")
+    a.set_ylabel("primary transmission")
+    a.legend(fontsize=7)
+    a.grid(alpha=0.3, which="both")
+    b.axhspan(-3, 3, color="green", alpha=0.12, label="pass band, 3 standard errors")
+    b.set_xlabel("water thickness (cm)")
+    b.set_ylabel("(Monte Carlo - exp(-mu t)) / standard error")
+    b.legend(fontsize=7)
+    b.grid(alpha=0.3)
+    fig.tight_layout()
+    picture = report.picture(fig, "transport-water.png", "Narrow-beam transmission through water")
+
+    cut = -math.log(1.0 / GENERATOR_DIVISOR)
+    beyond = [r for r in rows if float(r[2]) > cut]
+    within = [r for r in rows if float(r[2]) <= cut]
+    worst = min(within, key=lambda r: float(r[9]) / float(r[4]))
+    worst_ratio = float(worst[9]) / float(worst[4]) - 1.0
+    report.add(f"""## 4. Transport against closed forms
+
+**Compared**: the primary transmission of a narrow mono-energetic beam through water, from
+seeded `phantomrun` runs (seeds from {SEED} on, one per run, all cores), against exp(-mu t) with mu the total
+attenuation coefficient of `Water.mix` at the beam's energy (log-log interpolation, density
+{density:g} g/cm3, coherent scattering included). Each run reads a synthetic `B_FLUEN.dat` with
+every photon in one energy bin and a `Phantom.dat` without lead and with a {NARROW_FIELD_CM:g} cm
+field at {NARROW_FFD_CM:g} cm; the transmission is the energy that unscattered photons bring to
+the film (`film/primary` of the companion file) over the photon energy, and its standard error
+comes from the companion file's per-cell errors (a history reaches the film in one cell at most,
+so the block's error is exact). The number of histories aims at {settings['transmitted']:,}
+transmitted photons, at least {settings['min_histories']:,} and at most {settings['transport_cap']:,}. Check:
+|z| = |MC - exp(-mu t)| / standard error <= 3. The same inputs run with the reference generator
+(`--no-wait` without `--seed`) are shown beside, without a check, with the transmission that
+its 14-bit uniforms allow: floor(16384.1 exp(-mu t)) / 16383, as only the uniforms k / 16384.1
+with k = 1 ... 16383 (an exact 0 is drawn again) give a free path beyond mu t mean free paths.
+
+{table(["keV", "water (cm)", "mu t", "histories", "exp(-mu t)", "Monte Carlo", "z", "result",
+        "reference generator", "its 14-bit expectation", "z (reference)"], rows)}
+{picture}
+
+The lead sheet is a weight exp(-mu_Pb t) on photons entering at x >= 20 cm, with mu_Pb from
+`PbMus.dat` at the photon's bin. A narrow beam centred on the sheet's edge (x = 20 cm) through
+{LEAD_WATER_CM:g} cm of water: the ratio of the primary energy at the film under the lead to that
+in the open half, with the error of a ratio of the two halves' means (they exclude each other in
+every history, which the error includes).
+
+{table(["keV", "lead (mm)", "mu_Pb (1/cm)", "histories", "exp(-mu_Pb t)", "Monte Carlo", "z",
+        "result"], lead_rows)}
+
+**Result**: the seeded transport reproduces exp(-mu t) within its errors over
+{min(WATER_CM):g} ... {max(WATER_CM):g} cm and the lead weight within its errors. The reference
+generator cannot draw a free path longer than -ln(1 / 16384.1) = {cut:.2f} mean free paths
+(its smallest non-zero uniform number), and its exponential tail comes in steps of 1/16383:
+at {worst[0]} keV through {worst[1]} cm (mu t = {worst[2]}) its 14-bit expectation lies
+{100 * worst_ratio:+.1f} % off exp(-mu t) (measured: {worst[8]}); {("at " + ", ".join(f"{r[0]} keV through {r[1]} cm (mu t = {r[2]})" for r in beyond) + " its primary transmission is " + ", ".join(r[8] for r in beyond) + ".") if beyond else "no case here is that thick."}
+
+**For a user**: attenuation of the primary beam is right, in water and under the lead. With the
+reference generator, the primary beam behind more than a few mean free paths is off by the
+steps of its 14-bit uniforms, and missing beyond {cut:.1f} mean free paths; seeded runs (24-bit uniforms: up to {-math.log(2.0 ** -24):.1f} mean free paths) do not have
+that limit in practice.
+""")
+
+
+# ---------------------------------------------------------------------------------------------
 
 
 def main():
@@ -442,7 +652,8 @@ def main():
     report = Report(os.path.abspath(args.out), args.mode)
     sections = {"1": lambda tmp: section_rqr(report, build, tmp),
                 "2": lambda tmp: section_data(report, build, tmp),
-                "3": lambda tmp: section_sampling(report, build, tmp, settings)}
+                "3": lambda tmp: section_sampling(report, build, tmp, settings),
+                "4": lambda tmp: section_transport(report, build, tmp, settings)}
     with tempfile.TemporaryDirectory(prefix="validate-") as tmp:
         for number in args.sections.split(","):
             print(f"validate: section {number}", file=sys.stderr, flush=True)
