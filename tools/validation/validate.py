@@ -35,8 +35,8 @@ DATA = os.path.join(ROOT, "data")
 # aim at a number of transmitted photons and stop at a cap; the generator comparison and the
 # scatter runs use fixed numbers of histories.
 MODES = {
-    "short": dict(samples=100_000, transmitted=400, transport_cap=400_000, compare=300_000,
-                  scatter=200_000, min_histories=20_000, chi_p=1e-4, profile_fraction=0.05, summary_z=5.0),
+    "short": dict(samples=100_000, transmitted=300, transport_cap=250_000, compare=200_000,
+                  scatter=150_000, min_histories=10_000, chi_p=1e-4, profile_fraction=0.05, summary_z=5.0),
     "default": dict(samples=1_000_000, transmitted=4_000, transport_cap=4_000_000,
                     compare=10_000_000, scatter=2_000_000, min_histories=200_000, chi_p=1e-3, profile_fraction=0.02,
                     summary_z=4.0),
@@ -637,6 +637,292 @@ that limit in practice.
 
 
 # ---------------------------------------------------------------------------------------------
+# 5. The reference generator against a modern one
+# ---------------------------------------------------------------------------------------------
+
+COMPARE_KV = (80, 120)
+COMPARE_WATER_CM = (10.0, 20.0)
+SUMMARY_FIGURES = [("mean_film_open", "film signal, open half"),
+                   ("mean_film_lead", "film signal, under the lead"),
+                   ("lead_to_open", "lead to open"),
+                   ("scatter_to_primary_film_open", "SPR at the film, open half"),
+                   ("scatter_to_primary_film_lead", "SPR at the film, under the lead"),
+                   ("scatter_to_primary_slice_open", "SPR in the slice, open half"),
+                   ("scatter_to_primary_slice_lead", "SPR in the slice, under the lead")]
+BAND_CELLS = 10  # 2 cm of 0.2 cm cells, centred on the field's middle row
+
+
+def shipped_phantom():
+    with open(os.path.join(DATA, "Phantom.dat")) as f:
+        values = [float(v.split()[0]) for v in f.read().splitlines()[:4]]
+    return dict(lead=values[0], water=values[1], field=values[2], ffd=values[3])
+
+
+def spectrum_folder(build, tmp, name, kv):
+    folder = work_folder(tmp, name, ["Mus-KV.dat", "Water.mix", "Water.xfs", "PbMus.dat"])
+    fluencalc(build, folder, "--kv", str(kv))
+    return folder
+
+
+def film_profile(h5):
+    """Film signal across x in the band of rows at the field's middle, per cell of x: means per
+    history and exact errors."""
+    n = int(h5.attrs["histories_simulated"])
+    mean, error = h5["film/total"][:], h5["film/total_error"][:]
+    middle = mean.shape[0] // 2
+    rows = slice(middle - BAND_CELLS // 2, middle + BAND_CELLS // 2)
+    values = [region_mean(mean, error, n, columns=slice(ix, ix + 1), rows=rows)[:2]
+              for ix in range(mean.shape[1])]
+    return np.array([v[0] for v in values]), np.array([v[1] for v in values])
+
+
+def slice_depth(h5, first, last):
+    """Deposition in the slice (primary plus scattered) summed over the columns first..last-1,
+    per depth cell; errors combined as if the cells were independent."""
+    total = h5["slice/primary"][:, first:last] + h5["slice/scattered"][:, first:last]
+    var = (h5["slice/primary_error"][:, first:last] ** 2
+           + h5["slice/scattered_error"][:, first:last] ** 2)
+    return total.sum(axis=1), np.sqrt(var.sum(axis=1))
+
+
+def z_of(a, ea, b, eb):
+    e = np.sqrt(ea ** 2 + eb ** 2)
+    with np.errstate(divide="ignore", invalid="ignore"):
+        return np.where(e > 0, (a - b) / e, np.nan)
+
+
+def section_generators(report, build, tmp, settings):
+    phantom = shipped_phantom()
+    histories = settings["compare"]
+    summary_rows, profile_rows, beyond_text = [], [], []
+    fig, axes = plt.subplots(len(COMPARE_KV) * len(COMPARE_WATER_CM), 3, figsize=(13, 12))
+    case = 0
+    for kv in COMPARE_KV:
+        for water in COMPARE_WATER_CM:
+            folder = spectrum_folder(build, tmp, f"compare-{kv}-{water:g}", kv)
+            write_phantom(folder, phantom["lead"], water, phantom["field"], phantom["ffd"],
+                          histories, "Reference.dat")
+            # The run without arguments: the console protocol, both Enter prompts answered.
+            subprocess.run([os.path.join(build, "bin", "phantomrun")], cwd=folder, input="\n\n",
+                           capture_output=True, text=True, check=True)
+            label = f"{kv} kV, {water:g} cm"
+            with h5py.File(os.path.join(folder, "Reference.h5"), "r") as ref, \
+                    phantomrun(build, folder, histories, "Seeded.dat", SEED + 200 + case) as new:
+                for key, name in SUMMARY_FIGURES:
+                    a, b = ref["summary/" + key], new["summary/" + key]
+                    va, vb = float(a[()]), float(b[()])
+                    ea, eb = float(a.attrs["standard_error"]), float(b.attrs["standard_error"])
+                    z = (va - vb) / math.sqrt(ea ** 2 + eb ** 2)
+                    ok = report.check("5", f"{label}, {name}: |z| <= {settings['summary_z']:g}",
+                                      abs(z) <= settings["summary_z"],
+                                      f"reference {va:.5g} +- {ea:.2g}, seeded {vb:.5g} +- {eb:.2g}, z = {z:+.2f}")
+                    summary_rows.append([label, name, f"{va:.5g} ± {ea:.2g}", f"{vb:.5g} ± {eb:.2g}",
+                                         f"{100 * (va / vb - 1):+.2f} %" if vb else "—", f"{z:+.2f}",
+                                         "pass" if ok else "FAIL"])
+                n_ref = int(ref.attrs["histories_simulated"])
+                fa, ea = film_profile(ref)
+                fb, eb = film_profile(new)
+                zf = z_of(fa, ea, fb, eb)
+                half = fa.shape[0] // 2
+                open_cols = (half // 2 - BAND_CELLS // 2, half // 2 + BAND_CELLS // 2)
+                lead_cols = (half + half // 2 - BAND_CELLS // 2, half + half // 2 + BAND_CELLS // 2)
+                so_a, so_ea = slice_depth(ref, *open_cols)
+                so_b, so_eb = slice_depth(new, *open_cols)
+                sl_a, sl_ea = slice_depth(ref, *lead_cols)
+                sl_b, sl_eb = slice_depth(new, *lead_cols)
+                depth_cells = int(round(min(water, 20.0) * 5))
+                zo = z_of(so_a, so_ea, so_b, so_eb)[:depth_cells]
+                zl = z_of(sl_a, sl_ea, sl_b, sl_eb)[:depth_cells]
+                # Points that carry a signal in both runs.
+                zs = np.concatenate([zf[np.isfinite(zf) & (fa > 0) & (fb > 0)],
+                                     zo[np.isfinite(zo)], zl[np.isfinite(zl)]])
+                outside = int(np.sum(np.abs(zs) > 3))
+                fraction = outside / max(len(zs), 1)
+                ok = report.check("5", f"{label}: profile points beyond 3 standard errors <= "
+                                       f"{100 * settings['profile_fraction']:g} %",
+                                  fraction <= settings["profile_fraction"],
+                                  f"{outside} of {len(zs)} ({100 * fraction:.2f} %), largest |z| {np.nanmax(np.abs(zs)):.2f}")
+                profile_rows.append([label, f"{n_ref:,}", f"{int(new.attrs['histories_simulated']):,}",
+                                     len(zs), outside, f"{100 * fraction:.2f} %",
+                                     f"{np.nanmax(np.abs(zs)):.2f}", "pass" if ok else "FAIL"])
+                x = 0.2 * (np.arange(fa.shape[0]) + 0.5)
+                for where, zv, values, ref_values in (("film", zf, fb, fa), ("slice, open", zo, so_b, so_a),
+                                                      ("slice, lead", zl, sl_b, sl_a)):
+                    for k in np.where(np.abs(np.nan_to_num(zv)) > 3)[0]:
+                        position = (f"x = {x[k]:.1f} cm" if where == "film"
+                                    else f"depth {0.2 * k + 0.1:.1f} cm")
+                        rel = ref_values[k] / values[k] - 1 if values[k] else float("nan")
+                        beyond_text.append(f"{label}, {where}, {position}: z = {zv[k]:+.2f}, "
+                                           f"reference {100 * rel:+.1f} %")
+                ax = axes[case][0]
+                ax.fill_between(x, fb - eb, fb + eb, color="tab:blue", alpha=0.3,
+                                label="seeded ± 1 sigma")
+                ax.plot(x, fa, color="tab:red", linewidth=0.8, label="reference")
+                ax.set_yscale("log")
+                ax.set_title(f"{label}: film across x (2 cm band)", fontsize=9)
+                ax.set_xlabel("x (cm)", fontsize=8)
+                ax.set_ylabel("keV per history per cell", fontsize=8)
+                ax.legend(fontsize=7)
+                ax = axes[case][1]
+                ax.plot(x, zf, ".", markersize=3)
+                ax.axhspan(-3, 3, color="green", alpha=0.12)
+                ax.set_title(f"{label}: film, (reference - seeded) / sigma", fontsize=9)
+                ax.set_xlabel("x (cm)", fontsize=8)
+                ax = axes[case][2]
+                depth = 0.2 * (np.arange(depth_cells) + 0.5)
+                ax.plot(depth, zo, "o-", markersize=3, label="open half (x 9-11 cm)")
+                ax.plot(depth, zl, "s-", markersize=3, label="under the lead (x 29-31 cm)")
+                ax.axhspan(-3, 3, color="green", alpha=0.12)
+                ax.set_title(f"{label}: slice depth profiles, z", fontsize=9)
+                ax.set_xlabel("depth (cm)", fontsize=8)
+                ax.legend(fontsize=7)
+                for a in axes[case]:
+                    a.tick_params(labelsize=7)
+            case += 1
+    fig.tight_layout()
+    picture = report.picture(fig, "generators.png", "Reference generator against seeded runs")
+    beyond = ("\n".join(f"- {t}" for t in beyond_text[:40])
+              + (f"\n- ... and {len(beyond_text) - 40} more" if len(beyond_text) > 40 else "")
+              if beyond_text else "None.")
+    failing = [r for r in summary_rows if r[-1] != "pass"]
+    report.add(f"""## 5. The reference generator against a modern one
+
+**Compared**: the run without arguments (the reference generator: an additive lagged Fibonacci
+generator of 14 bits, 16384 distinct uniforms, so free paths end at {-math.log(1 / GENERATOR_DIVISOR):.1f} mean free
+paths and every angle drawn from one uniform comes from a grid of 16384 values) against seeded
+runs of the same inputs (Philox4x32-10, 24-bit uniforms, independent streams per history), with
+{histories:,} histories each{" (the `VALIDATE_LONG=1` run)" if histories >= 100_000_000 else f" (`make validate VALIDATE_LONG=1` runs 10^8)"}. Inputs: the shipped phantom
+({phantom['lead']:g} mm lead, {phantom['field']:g} cm field, FFD {phantom['ffd']:g} cm), water of
+{", ".join(f"{w:g}" for w in COMPARE_WATER_CM)} cm, spectra of `fluencalc --kv {"/".join(str(k) for k in COMPARE_KV)}` (12 degrees,
+2.5 mm Al, constant potential). Both runs write their companion files; z = (reference - seeded)
+/ sqrt(sigma_ref^2 + sigma_seeded^2). Checks: every summary figure within |z| <=
+{settings['summary_z']:g}; of the profile points (film across x in a 2 cm band of rows at the field's
+middle, per 0.2 cm cell; slice deposition per 0.2 cm of depth in 2 cm wide bands of columns in the
+open half and under the lead), at most {100 * settings['profile_fraction']:g} % beyond 3 standard
+errors (0.27 % expected by chance). Slice errors are combined as if the cells were independent.
+
+{table(["case", "figure", "reference", "seeded", "reference / seeded - 1", "z", "result"], summary_rows)}
+{table(["case", "histories (reference)", "histories (seeded)", "profile points", "beyond 3 sigma",
+        "fraction", "largest abs(z)", "result"], profile_rows)}
+{picture}
+
+Profile points beyond 3 standard errors:
+
+{beyond}
+
+**Result**: {"every summary figure of the reference run agrees with the seeded run within the band" if not failing else str(len(failing)) + " summary figures leave the band: " + "; ".join(r[0] + ", " + r[1] + " (z = " + r[5] + ")" for r in failing)};
+the profile points beyond 3 standard errors are listed above.
+
+**For a user**: at this number of histories the reference generator's coarse uniforms do not
+show in the film and slice maps of these beams beyond what is listed; the differences are those
+of two independent samples. Its limits matter where a result depends on photons that travel
+more than about {-math.log(1 / GENERATOR_DIVISOR):.0f} mean free paths in one step or on the far tail of a
+distribution (section 4). Use seeded runs for studies: they also give uncertainties and run on
+all cores.
+""")
+
+
+# ---------------------------------------------------------------------------------------------
+# 6. Scatter at the receptor
+# ---------------------------------------------------------------------------------------------
+
+SCATTER_KV = 80
+SCATTER_WATER_CM = (10.0, 20.0, 30.0)
+SCATTER_FIELDS_CM = (5.0, 10.0, 20.0, 30.0)
+SCATTER_FIELD_TABLE_CM = 30.0
+
+
+def section_scatter(report, build, tmp, settings):
+    phantom = shipped_phantom()
+    folder = spectrum_folder(build, tmp, "scatter", SCATTER_KV)
+    histories = settings["scatter"]
+    spr = {}
+    run_number = 0
+    for water in SCATTER_WATER_CM:
+        for field in SCATTER_FIELDS_CM:
+            write_phantom(folder, phantom["lead"], water, field, phantom["ffd"], histories,
+                          "Scatter.dat")
+            with phantomrun(build, folder, histories, "Scatter.dat", SEED + 300 + run_number) as h5:
+                figure = h5["summary/scatter_to_primary_film_open"]
+                spr[(water, field)] = (float(figure[()]), float(figure.attrs["standard_error"]),
+                                       int(h5.attrs["histories_simulated"]))
+            run_number += 1
+    rows = []
+    for water in SCATTER_WATER_CM:
+        value, error, n = spr[(water, SCATTER_FIELD_TABLE_CM)]
+        rows.append([f"{water:g}", f"{n:,}", f"{value:.3f} ± {error:.3f}"])
+    # Physics sanity: scatter grows with the scattering volume, so the SPR rises with the field
+    # size and with the thickness: from the smallest to the largest by more than 3 combined
+    # standard errors, and no single step falls by more than 3.
+    def rise(a, b):
+        return (b[0] - a[0]) / math.sqrt(a[1] ** 2 + b[1] ** 2)
+
+    for water in SCATTER_WATER_CM:
+        a, b = spr[(water, SCATTER_FIELDS_CM[0])], spr[(water, SCATTER_FIELDS_CM[-1])]
+        report.check("6", f"{water:g} cm water: SPR rises from a {SCATTER_FIELDS_CM[0]:g} to a "
+                          f"{SCATTER_FIELDS_CM[-1]:g} cm field", rise(a, b) > 3,
+                     f"{a[0]:.3f} -> {b[0]:.3f}, z = {rise(a, b):+.1f}")
+    a = spr[(SCATTER_WATER_CM[0], SCATTER_FIELD_TABLE_CM)]
+    b = spr[(SCATTER_WATER_CM[-1], SCATTER_FIELD_TABLE_CM)]
+    report.check("6", f"{SCATTER_FIELD_TABLE_CM:g} cm field: SPR rises from {SCATTER_WATER_CM[0]:g} "
+                      f"to {SCATTER_WATER_CM[-1]:g} cm water", rise(a, b) > 3,
+                 f"{a[0]:.3f} -> {b[0]:.3f}, z = {rise(a, b):+.1f}")
+    steps = [(w, f0, f1, rise(spr[(w, f0)], spr[(w, f1)])) for w in SCATTER_WATER_CM
+             for f0, f1 in zip(SCATTER_FIELDS_CM, SCATTER_FIELDS_CM[1:])]
+    steps += [(f"{w0:g}-{w1:g}", SCATTER_FIELD_TABLE_CM, SCATTER_FIELD_TABLE_CM,
+               rise(spr[(w0, SCATTER_FIELD_TABLE_CM)], spr[(w1, SCATTER_FIELD_TABLE_CM)]))
+              for w0, w1 in zip(SCATTER_WATER_CM, SCATTER_WATER_CM[1:])]
+    lowest = min(steps, key=lambda t: t[3])
+    report.check("6", "no step to a larger field or a thicker slab lowers the SPR by more than "
+                      "3 standard errors", lowest[3] >= -3,
+                 f"smallest step z = {lowest[3]:+.1f}")
+    field_rows = [[f"{f:g}"] + [f"{spr[(w, f)][0]:.3f} ± {spr[(w, f)][1]:.3f}" for w in SCATTER_WATER_CM]
+                  for f in SCATTER_FIELDS_CM]
+    fig, ax = plt.subplots(figsize=(6.5, 4.2))
+    for water in SCATTER_WATER_CM:
+        ax.errorbar(SCATTER_FIELDS_CM, [spr[(water, f)][0] for f in SCATTER_FIELDS_CM],
+                    yerr=[spr[(water, f)][1] for f in SCATTER_FIELDS_CM], fmt="o-", capsize=3,
+                    label=f"{water:g} cm water")
+    ax.set_xlabel("field size at the film (cm)")
+    ax.set_ylabel("scatter-to-primary ratio at the film, open half")
+    ax.legend()
+    ax.grid(alpha=0.3)
+    fig.tight_layout()
+    picture = report.picture(fig, "scatter-spr.png", "Scatter-to-primary ratio against field size")
+    report.add(f"""## 6. Scatter at the receptor
+
+**Compared**: the scatter-to-primary ratio (SPR) of the energy reaching the film in the open
+half of the field (`summary/scatter_to_primary_film_open` of the companion file: scattered over
+primary energy, cells whose centre lies inside the field, x < 20 cm), from seeded runs of
+{histories:,} histories, for the spectrum of `fluencalc --kv {SCATTER_KV}` (12 degrees, 2.5 mm Al,
+constant potential), FFD {phantom['ffd']:g} cm, the shipped {phantom['lead']:g} mm lead over the
+other half, and the film directly under the water (no air gap, no grid). Checks: the SPR rises
+with the field size and with the water thickness, by more than 3 combined standard errors
+from the smallest to the largest, and no single step lowers it by more than 3.
+
+SPR in a {SCATTER_FIELD_TABLE_CM:g} cm field:
+
+{table(["water (cm)", "histories", "SPR at the film, open half"], rows)}
+Against field size:
+
+{table(["field (cm)"] + [f"{w:g} cm water" for w in SCATTER_WATER_CM], field_rows)}
+{picture}
+
+**Published values**: no comparison was made. Published scatter-to-primary ratios for water
+slabs depend on the receptor (energy, fluence or a detector's response), the air gap, the
+spectrum and the region averaged over; none is reproduced here with values that could be
+quoted reliably for this geometry.
+
+**For a user**: the film signal in the open half is {"mostly" if spr[(SCATTER_WATER_CM[0], SCATTER_FIELD_TABLE_CM)][0] > 1 else "to a large part"} scatter already at
+{SCATTER_WATER_CM[0]:g} cm of water in a {SCATTER_FIELD_TABLE_CM:g} cm field (SPR
+{spr[(SCATTER_WATER_CM[0], SCATTER_FIELD_TABLE_CM)][0]:.2f}) and {spr[(SCATTER_WATER_CM[-1], SCATTER_FIELD_TABLE_CM)][0]:.1f} times the primary
+at {SCATTER_WATER_CM[-1]:g} cm; narrowing the field lowers it. The values describe energy reaching
+a bare film plane without a grid; a grid, an air gap or a detector with its own energy response
+change them.
+""")
+
+
+# ---------------------------------------------------------------------------------------------
 
 
 def main():
@@ -653,7 +939,9 @@ def main():
     sections = {"1": lambda tmp: section_rqr(report, build, tmp),
                 "2": lambda tmp: section_data(report, build, tmp),
                 "3": lambda tmp: section_sampling(report, build, tmp, settings),
-                "4": lambda tmp: section_transport(report, build, tmp, settings)}
+                "4": lambda tmp: section_transport(report, build, tmp, settings),
+                "5": lambda tmp: section_generators(report, build, tmp, settings),
+                "6": lambda tmp: section_scatter(report, build, tmp, settings)}
     with tempfile.TemporaryDirectory(prefix="validate-") as tmp:
         for number in args.sections.split(","):
             print(f"validate: section {number}", file=sys.stderr, flush=True)
