@@ -40,10 +40,9 @@ MODES = {
     "default": dict(samples=1_000_000, transmitted=4_000, transport_cap=4_000_000,
                     compare=10_000_000, scatter=2_000_000, min_histories=200_000, chi_p=1e-3, profile_fraction=0.02,
                     summary_z=4.0),
-    "long": dict(samples=10_000_000, transmitted=40_000, transport_cap=40_000_000,
-                 compare=100_000_000, scatter=10_000_000, min_histories=2_000_000, chi_p=1e-3, profile_fraction=0.02,
-                 summary_z=4.0),
 }
+# The long run: the generators compared at 10^8 histories, everything else as by default.
+MODES["long"] = dict(MODES["default"], compare=100_000_000)
 
 # IEC 61267 RQR radiation qualities RQR2 ... RQR10: tube voltage (kV) and first half-value layer
 # (mm Al) of the standard beams. These are the comparison's inputs, as the standard lists them.
@@ -759,9 +758,10 @@ def section_generators(report, build, tmp, settings):
                                 label="seeded ± 1 sigma")
                 ax.plot(x, fa, color="tab:red", linewidth=0.8, label="reference")
                 ax.set_yscale("log")
+                ax.set_ylim(bottom=1e-4 * fa.max())
                 ax.set_title(f"{label}: film across x (2 cm band)", fontsize=9)
                 ax.set_xlabel("x (cm)", fontsize=8)
-                ax.set_ylabel("keV per history per cell", fontsize=8)
+                ax.set_ylabel("keV per history, band column", fontsize=8)
                 ax.legend(fontsize=7)
                 ax = axes[case][1]
                 ax.plot(x, zf, ".", markersize=3)
@@ -785,6 +785,16 @@ def section_generators(report, build, tmp, settings):
               + (f"\n- ... and {len(beyond_text) - 40} more" if len(beyond_text) > 40 else "")
               if beyond_text else "None.")
     failing = [r for r in summary_rows if r[-1] != "pass"]
+    profile_failing = [r for r in profile_rows if r[-1] != "pass"]
+    if not failing and not profile_failing:
+        agreement = (f"at {histories:,} histories the reference generator's coarse uniforms do "
+                     "not show in the summary figures, film profiles and slice profiles of these "
+                     "beams: their differences from the seeded runs are those of two independent "
+                     "samples.")
+    else:
+        agreement = ("the reference generator's results differ from the seeded runs beyond the "
+                     "bands in the figures and profiles marked FAIL above: for these beams its "
+                     "coarse uniforms show at this number of histories.")
     report.add(f"""## 5. The reference generator against a modern one
 
 **Compared**: the run without arguments (the reference generator: an additive lagged Fibonacci
@@ -813,9 +823,7 @@ Profile points beyond 3 standard errors:
 **Result**: {"every summary figure of the reference run agrees with the seeded run within the band" if not failing else str(len(failing)) + " summary figures leave the band: " + "; ".join(r[0] + ", " + r[1] + " (z = " + r[5] + ")" for r in failing)};
 the profile points beyond 3 standard errors are listed above.
 
-**For a user**: at this number of histories the reference generator's coarse uniforms do not
-show in the film and slice maps of these beams beyond what is listed; the differences are those
-of two independent samples. Its limits matter where a result depends on photons that travel
+**For a user**: {agreement} Its limits matter where a result depends on photons that travel
 more than about {-math.log(1 / GENERATOR_DIVISOR):.0f} mean free paths in one step or on the far tail of a
 distribution (section 4). Use seeded runs for studies: they also give uncertainties and run on
 all cores.
@@ -953,6 +961,10 @@ How close the spectrum model and the Monte Carlo simulation come to physics: gen
 `make validate` ({args.mode} mode{", `VALIDATE_LONG=1`" if args.mode == "long" else ""}); every
 number and picture below comes from that run. Rerun it on your machine to regenerate this page
 and the plots in `docs/validation/`; it exits with status 1 when a check leaves its tolerance.
+
+Sizes of this run: {settings['samples']:,} samples per angular histogram; narrow-beam runs of
+{settings['min_histories']:,} ... {settings['transport_cap']:,} histories; {settings['compare']:,}
+histories per run in the generator comparison; {settings['scatter']:,} histories per scatter run.
 
 **Checks**: {len(report.checks) - len(failed)} of {len(report.checks)} within their tolerance.
 """
