@@ -35,9 +35,9 @@ DATA = os.path.join(ROOT, "data")
 # aim at a number of transmitted photons and stop at a cap; the generator comparison and the
 # scatter runs use fixed numbers of histories.
 MODES = {
-    "short": dict(samples=100_000, transmitted=300, transport_cap=250_000, compare=200_000,
+    "short": dict(samples=50_000, reference_transport=False, transmitted=300, transport_cap=250_000, compare=200_000,
                   scatter=150_000, min_histories=10_000, chi_p=1e-4, profile_fraction=0.05, summary_z=5.0),
-    "default": dict(samples=1_000_000, transmitted=4_000, transport_cap=4_000_000,
+    "default": dict(samples=1_000_000, reference_transport=True, transmitted=4_000, transport_cap=4_000_000,
                     compare=10_000_000, scatter=2_000_000, min_histories=200_000, chi_p=1e-3, profile_fraction=0.02,
                     summary_z=4.0),
 }
@@ -260,9 +260,16 @@ def section_data(report, build, tmp):
         summary.append([quantity, file, len(points), f"{min(e):g} ... {max(e):g}",
                         f"{100 * worst[1]:+.2f} % at {worst[0]:g} keV",
                         f"{100 * tolerance:.0f} %", "pass" if ok else "FAIL"])
+    data_failed = [r for r in summary if r[-1] != "pass"]
+    data_result = (
+        "the coefficients behind the spectra, the HVLs and the simulation agree with the reference "
+        f"tables within {max(abs(float(r[4].split()[0])) for r in summary):.2f} % at every reference "
+        "point: at the level of the differences between cross-section databases, far below the "
+        "model's own limits shown in section 1." if not data_failed else
+        "the files marked FAIL differ from the reference tables beyond their tolerance.")
     ax.axhspan(-1, 1, color="grey", alpha=0.15, label="1 % band")
     ax.set_xscale("log")
-    ax.set_xlim(1, 150)
+    ax.set_xlim(9, 165)
     ax.set_xlabel("photon energy (keV)")
     ax.set_ylabel("shipped / NIST - 1 (%)")
     ax.legend(fontsize=7, ncol=2)
@@ -281,9 +288,7 @@ reference values (Hubbell and Seltzer, NISTIR 5632) that the data tests hold
 {table(["quantity", "file", "points", "keV", "largest deviation", "tolerance", "result"], summary)}
 {picture}
 
-**For a user**: the coefficients behind the spectra, the HVLs and the simulation agree with the
-reference tables to within the tabulated deviations: at the level of the differences between
-current cross-section databases, far below the model's own limits shown in section 1.
+**For a user**: {data_result}
 """)
 
 
@@ -355,6 +360,18 @@ def section_sampling(report, build, tmp, settings):
         pictures.append(report.picture(fig, f"sampling-{interaction}.png",
                                        f"Sampled {interaction} angles"))
 
+    philox_bad = [s for s in summary if s["generator"] == "philox" and float(s["p"]) < p_limit]
+    unit_incoherent = [s for s in summary if s["interaction"] == "incoherent"
+                       and s["table"] == "unit" and s["generator"] == "philox"]
+    sampling_result = (
+        ("driven by the Philox generator, the samplers reproduce the distributions their tables "
+         "define in every case. ") if not philox_bad else
+        ("driven by the Philox generator, the samplers leave the band in " + ", ".join(
+            f"{s['interaction']} {s['table']} at {float(s['energy_keV']):g} keV" for s in philox_bad)
+         + ". "))
+    sampling_result += ("With S = 1 the incoherent sampler follows Klein-Nishina."
+                        if all(float(s["p_free"]) >= p_limit for s in unit_incoherent) else
+                        "With S = 1 the incoherent sampler does not follow Klein-Nishina.")
     reference_bad = [s for s in summary if s["generator"] == "reference" and float(s["p"]) < p_limit]
     reference_text = ("every histogram of the reference generator passes as well"
                       if not reference_bad else
@@ -400,8 +417,7 @@ free law" gives the chi-square against pure Klein-Nishina or Thomson with the sa
 
 {pictures[1]}
 
-**Result**: the samplers reproduce the distributions their tables define. With S = 1 the
-incoherent sampler follows Klein-Nishina. The shipped S(x) of water suppresses forward
+**Result**: {sampling_result} The shipped S(x) of water suppresses forward
 incoherent scattering most at low energy (chi-square against Klein-Nishina
 {", ".join(f"{float(s['chi2_free']):.0f}" for s in summary if s['interaction'] == 'incoherent' and s['table'] == 'water' and s['generator'] == 'philox')}
 at 20, 60, 150 keV). With F = 1 the coherent sampler does not follow Thomson exactly
@@ -416,7 +432,7 @@ at 20 keV that is {100 * usable:.2f} % of its range, so the 14-bit generator rea
 the real form factor of water the momentum transfers that matter lie at the start of the table
 and the whole range is used.
 
-**For a user**: incoherent angles and energies are sampled correctly. Coherent angles follow the
+**For a user**: {"incoherent angles and energies are sampled correctly." if not philox_bad else "a sampler fails the cases listed above: its angular distribution is wrong there."} Coherent angles follow the
 form-factor table to the resolution of its rows; the sawtooth is a property of the table's
 construction, and coherent scattering is a small share of the interactions in water
 ({100 * coherent_share[0]:.1f} %, {100 * coherent_share[1]:.1f} % and {100 * coherent_share[2]:.1f} % of
@@ -511,7 +527,7 @@ def section_transport(report, build, tmp, settings):
             write_phantom(folder, 0.0, thickness, NARROW_FIELD_CM, NARROW_FFD_CM, histories,
                           "Mono.dat")
             found = {}
-            for seeded in (True, False):
+            for seeded in (True, False) if settings["reference_transport"] else (True,):
                 seed = SEED + len(rows) if seeded else None
                 with phantomrun(build, folder, histories, "Seeded.dat" if seeded else "Reference.dat",
                                 seed) as h5:
@@ -523,14 +539,15 @@ def section_transport(report, build, tmp, settings):
             label = f"{energy:g} keV, {thickness:g} cm water"
             ok = report.check("4", f"{label}: primary transmission within 3 standard errors",
                               abs(z) <= 3.0, f"{p:.4g} +- {error:.2g} against {expected:.4g}, z = {z:+.2f}")
-            pr, er, _ = found[False]
+            pr, er, _ = found.get(False, (float("nan"), 0.0, 0))
             # The reference generator's uniforms are k / 16384.1 with k = 1 ... 16383 (an exact
             # 0 is redrawn): a free path reaches mu t mean free paths for the k up to
             # 16384.1 exp(-mu t).
             discrete = math.floor(GENERATOR_DIVISOR * expected) / (GENERATOR_MODULUS - 1)
             rows.append([f"{energy:g}", f"{thickness:g}", f"{mu * thickness:.2f}", f"{n:,}",
                          f"{expected:.4e}", f"{p:.4e} ± {error:.1e}", f"{z:+.2f}",
-                         "pass" if ok else "FAIL", f"{pr:.4e} ± {er:.1e}", f"{discrete:.4e}",
+                         "pass" if ok else "FAIL",
+                         f"{pr:.4e} ± {er:.1e}" if False in found else "not run", f"{discrete:.4e}",
                          f"{(pr - discrete) / er:+.2f}" if er > 0 else "—"])
             points.setdefault(energy, []).append((thickness, expected, p, error, pr, er))
 
@@ -586,6 +603,11 @@ def section_transport(report, build, tmp, settings):
     fig.tight_layout()
     picture = report.picture(fig, "transport-water.png", "Narrow-beam transmission through water")
 
+    bad = [r for r in rows + lead_rows if r[7] != "pass"]
+    transport_result = (
+        f"the seeded transport reproduces exp(-mu t) within 3 standard errors over "
+        f"{min(WATER_CM):g} ... {max(WATER_CM):g} cm of water at every energy, and the lead weight."
+        if not bad else f"{len(bad)} cases leave the band of 3 standard errors (marked FAIL).")
     cut = -math.log(1.0 / GENERATOR_DIVISOR)
     beyond = [r for r in rows if float(r[2]) > cut]
     within = [r for r in rows if float(r[2]) <= cut]
@@ -604,7 +626,7 @@ comes from the companion file's per-cell errors (a history reaches the film in o
 so the block's error is exact). The number of histories aims at {settings['transmitted']:,}
 transmitted photons, at least {settings['min_histories']:,} and at most {settings['transport_cap']:,}. Check:
 |z| = |MC - exp(-mu t)| / standard error <= 3. The same inputs run with the reference generator
-(`--no-wait` without `--seed`) are shown beside, without a check, with the transmission that
+(`--no-wait` without `--seed`; not in the short version) are shown beside, without a check, with the transmission that
 its 14-bit uniforms allow: floor(16384.1 exp(-mu t)) / 16383, as only the uniforms k / 16384.1
 with k = 1 ... 16383 (an exact 0 is drawn again) give a free path beyond mu t mean free paths.
 
@@ -621,14 +643,13 @@ every history, which the error includes).
 {table(["keV", "lead (mm)", "mu_Pb (1/cm)", "histories", "exp(-mu_Pb t)", "Monte Carlo", "z",
         "result"], lead_rows)}
 
-**Result**: the seeded transport reproduces exp(-mu t) within its errors over
-{min(WATER_CM):g} ... {max(WATER_CM):g} cm and the lead weight within its errors. The reference
+**Result**: {transport_result} The reference
 generator cannot draw a free path longer than -ln(1 / 16384.1) = {cut:.2f} mean free paths
 (its smallest non-zero uniform number), and its exponential tail comes in steps of 1/16383:
 at {worst[0]} keV through {worst[1]} cm (mu t = {worst[2]}) its 14-bit expectation lies
 {100 * worst_ratio:+.1f} % off exp(-mu t) (measured: {worst[8]}); {("at " + ", ".join(f"{r[0]} keV through {r[1]} cm (mu t = {r[2]})" for r in beyond) + " its primary transmission is " + ", ".join(r[8] for r in beyond) + ".") if beyond else "no case here is that thick."}
 
-**For a user**: attenuation of the primary beam is right, in water and under the lead. With the
+**For a user**: {"attenuation of the primary beam is right, in water and under the lead." if not bad else "the primary beam's attenuation is wrong in the cases marked FAIL."} With the
 reference generator, the primary beam behind more than a few mean free paths is off by the
 steps of its 14-bit uniforms, and missing beyond {cut:.1f} mean free paths; seeded runs (24-bit uniforms: up to {-math.log(2.0 ** -24):.1f} mean free paths) do not have
 that limit in practice.
