@@ -807,6 +807,11 @@ def section_generators(report, build, tmp, settings):
               if beyond_text else "None.")
     failing = [r for r in summary_rows if r[-1] != "pass"]
     profile_failing = [r for r in profile_rows if r[-1] != "pass"]
+    # Figures between 2 and the band: not a finding, but where a longer run would look first.
+    leaning = [r for r in summary_rows if 2.0 <= abs(float(r[5])) and r[-1] == "pass"]
+    hints = ("Summary figures with 2 <= |z| inside the band (about 1 in 22 by chance): " + "; ".join(
+        f"{r[0]}, {r[1]} (reference {r[4]}, z = {r[5]})" for r in leaning) + "."
+        if leaning else "Every summary figure has |z| < 2.")
     if not failing and not profile_failing:
         agreement = (f"at {histories:,} histories the reference generator's coarse uniforms do "
                      "not show in the summary figures, film profiles and slice profiles of these "
@@ -842,7 +847,7 @@ Profile points beyond 3 standard errors:
 {beyond}
 
 **Result**: {"every summary figure of the reference run agrees with the seeded run within the band" if not failing else str(len(failing)) + " summary figures leave the band: " + "; ".join(r[0] + ", " + r[1] + " (z = " + r[5] + ")" for r in failing)};
-the profile points beyond 3 standard errors are listed above.
+the profile points beyond 3 standard errors are listed above. {hints}
 
 **For a user**: {agreement} Its limits matter where a result depends on photons that travel
 more than about {-math.log(1 / GENERATOR_DIVISOR):.0f} mean free paths in one step or on the far tail of a
