@@ -147,6 +147,7 @@ def section_rqr(report, build, tmp):
     a.grid(alpha=0.3)
     b.plot(kv, matched, "o-", label="inherent filtration found by matching")
     b.axhspan(*TYPICAL_TOTAL_MM, color="green", alpha=0.15, label="typical total filtration")
+    b.set_ylim(0, max(max(matched), TYPICAL_TOTAL_MM[1]) + 1)
     b.set_xlabel("tube voltage (kV)")
     b.set_ylabel("mm Al")
     b.legend()
@@ -812,11 +813,21 @@ def section_generators(report, build, tmp, settings):
     hints = ("Summary figures with 2 <= |z| inside the band (about 1 in 22 by chance): " + "; ".join(
         f"{r[0]}, {r[1]} (reference {r[4]}, z = {r[5]})" for r in leaning) + "."
         if leaning else "Every summary figure has |z| < 2.")
-    if not failing and not profile_failing:
+    signs = {float(r[5]) > 0 for r in leaning}
+    if not failing and not profile_failing and (len(leaning) < 3 or len(signs) > 1):
         agreement = (f"at {histories:,} histories the reference generator's coarse uniforms do "
                      "not show in the summary figures, film profiles and slice profiles of these "
                      "beams: their differences from the seeded runs are those of two independent "
                      "samples.")
+    elif not failing and not profile_failing:
+        agreement = (f"at {histories:,} histories every figure and profile stays inside its band, "
+                     f"but the {len(leaning)} summary figures near the band's edge all lean one way "
+                     f"(the reference run {'higher' if True in signs else 'lower'}, up to "
+                     f"{max(abs(float(r[4].split()[0])) for r in leaning):.2f} %), where two "
+                     "independent samples would lean either way. A small difference of that size "
+                     "is possible; one candidate is the reference generator's steps in the "
+                     "exponential tail (section 4), which thin out primary photons through thick "
+                     "water and so raise the scatter-to-primary ratio. A longer run would settle it.")
     else:
         agreement = ("the reference generator's results differ from the seeded runs beyond the "
                      "bands in the figures and profiles marked FAIL above: for these beams its "
