@@ -12,7 +12,7 @@ FUZZ_CI_SECONDS ?= 12
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps test-deps fuzz-deps configure build test run demo package bench data images study-images test-sanitize fuzz-build fuzz fuzz-ci clean format tidy
+.PHONY: all deps test-deps fuzz-deps configure build test run demo package bench data images study-images validate test-sanitize fuzz-build fuzz fuzz-ci clean format tidy
 
 all: build
 
@@ -64,6 +64,14 @@ images: build
 # same inputs, drawn and compared by phantomview, into docs/images/.
 study-images: build
 	@./tools/make-study-pictures.sh $(BUILD_DIR)
+
+# The validation report docs/validation.md with its plots in docs/validation/: the model and the
+# Monte Carlo against reference data and closed forms, a few minutes on two cores. Exits non-zero
+# when a check leaves its tolerance. VALIDATE_LONG=1 compares the generators at 10^8 histories.
+VALIDATE_LONG ?=
+validate: test-deps build
+	@/usr/bin/python3 tools/validation/validate.py --build $(BUILD_DIR) --out docs \
+	  --mode $(if $(VALIDATE_LONG),long,default)
 
 # The whole test suite under AddressSanitizer (with leak checks) and UndefinedBehaviorSanitizer;
 # any finding fails its test. Leaks inside system libraries are suppressed by the list in

@@ -4,7 +4,8 @@
 #   build        configure, build and run everything `make build` makes (the tests and
 #                benchmarks included), and the fonts the windows draw with
 #   test         what some tests use besides the build: GNU parallel and h5py for the README's
-#                recipe test (it is skipped without them)
+#                recipe test (it is skipped without them); numpy, matplotlib and h5py for the
+#                validation report (`make validate` and its short version among the tests)
 #   fuzz         clang and its fuzzing runtime for `make fuzz`
 #   screenshots  an X server without a screen, to take pictures of the real windows by hand
 #   tidy         clang-tidy for `make tidy`
@@ -18,7 +19,7 @@ group_packages() {
       echo cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev \
         qt6-base-dev fonts-liberation fonts-ipafont-gothic \
         libhdf5-dev libcli11-dev librandom123-dev libtiff-dev help2man ;;
-    test) echo parallel python3-h5py ;;
+    test) echo parallel python3-h5py python3-numpy python3-matplotlib ;;
     package) echo dpkg-dev file ;;
     fuzz) echo clang libclang-rt-14-dev ;;
     screenshots) echo xvfb xauth ;;
