@@ -20,8 +20,11 @@ namespace {
 
 using namespace phantomrun;
 
-// One benchmark iteration: 200000 histories shared out over the spectrum as a run does.
-constexpr float HistoriesPerIteration = 2.0e5f;
+// One benchmark iteration: 2x10^6 histories shared out over the spectrum as a run does. That is
+// 123 chunks of 16384 histories, so two threads share them out within a chunk of each other; at
+// 2x10^5 (13 chunks) one thread would run 7 chunks while the other ran 6, and the ratio of
+// threads would measure that imbalance instead of the simulation's speed.
+constexpr float HistoriesPerIteration = 2.0e6f;
 
 const InputData& shippedInput() {
   static const InputData in = [] {

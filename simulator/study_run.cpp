@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -74,7 +75,11 @@ ExactSums runSeeded(const TransportTables& tables, const HistoryPlan& plan,
                     const std::function<void(uint64_t)>& progress, double progressSeconds) {
   std::atomic<uint64_t> nextChunk{chunks.first};
   std::atomic<uint64_t> done{0};
-  std::atomic<int32_t> running{threads};
+  // The last worker to finish wakes the waiting thread at once: a run ends when its histories
+  // do, not at the next tick of the progress interval.
+  std::mutex finishing;
+  std::condition_variable finished;
+  int32_t running = threads;  // guarded by `finishing`
   std::vector<std::unique_ptr<Worker>> workers;
   for (int32_t i = 0; i < threads; ++i)
     workers.push_back(std::make_unique<Worker>(regions, seed));
@@ -90,18 +95,26 @@ ExactSums runSeeded(const TransportTables& tables, const HistoryPlan& plan,
         runChunk(tables, plan, w, chunk);
         done.fetch_add(w.history.exact.histories - before);
       }
-      running.fetch_sub(1);
+      {
+        const std::lock_guard<std::mutex> lock(finishing);
+        --running;
+      }
+      finished.notify_one();
     });
   }
-  const auto interval = std::chrono::duration<double>(progressSeconds);
-  auto last = std::chrono::steady_clock::now();
-  while (running.load() > 0) {
-    // Short sleeps, so that the end of a short run is not delayed by the progress interval.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const auto now = std::chrono::steady_clock::now();
-    if (progress && now - last >= interval) {
-      last = now;
-      progress(done.load());
+  // At most fifty progress calls a second, whatever the caller asks.
+  const auto interval = std::chrono::duration<double>(std::max(progressSeconds, 0.02));
+  {
+    std::unique_lock<std::mutex> lock(finishing);
+    const auto allFinished = [&] { return running == 0; };
+    if (!progress) {
+      finished.wait(lock, allFinished);
+    } else {
+      while (!finished.wait_for(lock, interval, allFinished)) {
+        lock.unlock();
+        progress(done.load());
+        lock.lock();
+      }
     }
   }
   for (std::thread& t : pool)
