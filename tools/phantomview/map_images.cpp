@@ -253,21 +253,21 @@ QRgb markFor(QRgb background) {
   return luma < 128 * 1000 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
 }
 
-QImage drawMap(const MapSpec& spec, const std::string& title, const PictureOptions& options) {
-  const MapLayout layout = spec.film ? filmMapLayout() : sliceMapLayout(spec.rows);
+QImage drawMap(const MapSpec& mapSpec, const std::string& title, const PictureOptions& options) {
+  const MapLayout layout = mapSpec.film ? filmMapLayout() : sliceMapLayout(mapSpec.rows);
   QImage image = blankImage(layout.width, layout.height);
-  const bool marking = spec.noisy && options.noisy != NoisyCells::Show;
-  for (int plotRow = 1; plotRow <= spec.rows; ++plotRow) {
+  const bool marking = mapSpec.noisy && options.noisy != NoisyCells::Show;
+  for (int plotRow = 1; plotRow <= mapSpec.rows; ++plotRow) {
     // Plot row 1 is the top of the picture: film row iy = 200, slice row iz = 1.
-    const int row = spec.film ? FilmBins + 1 - plotRow : plotRow;
+    const int row = mapSpec.film ? FilmBins + 1 - plotRow : plotRow;
     for (int ix = 1; ix <= FilmBins; ++ix) {
-      const double v = spec.value(ix, row);
-      const bool noisy = marking && spec.noisy(ix, row);
+      const double v = mapSpec.value(ix, row);
+      const bool noisy = marking && mapSpec.noisy(ix, row);
       QRgb rgb;
       if (v != v || (noisy && options.noisy == NoisyCells::Mask)) {
         rgb = NoValue.rgb();
       } else {
-        const Rgb c = paletteColour(spec.palette, scalePosition(spec.scale, v));
+        const Rgb c = paletteColour(mapSpec.palette, scalePosition(mapSpec.scale, v));
         rgb = qRgb(c.r, c.g, c.b);
       }
       const int left = layout.plot.left() + (ix - 1) * layout.pixelsPerCell;
@@ -287,39 +287,39 @@ QImage drawMap(const MapSpec& spec, const std::string& title, const PictureOptio
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setFont(pictureFont(FontPixels));
   drawTitle(painter, layout.width, title);
-  drawHalfLabels(painter, layout.plot, spec.openLabel, spec.leadLabel);
-  std::vector<std::string> notes = spec.notes;
-  const double shownCm = spec.rows * CellWidthCm;
-  if (!spec.film) {
+  drawHalfLabels(painter, layout.plot, mapSpec.openLabel, mapSpec.leadLabel);
+  std::vector<std::string> notes = mapSpec.notes;
+  const double shownCm = mapSpec.rows * CellWidthCm;
+  if (!mapSpec.film) {
     // The phantom's bottom, where it falls inside the last bin shown.
-    if (spec.phantomThicknessCm > 0.0 && spec.phantomThicknessCm < shownCm - 1e-9) {
-      const int y =
-          layout.plot.top() +
-          static_cast<int>(std::lround(spec.phantomThicknessCm / shownCm * layout.plot.height()));
+    if (mapSpec.phantomThicknessCm > 0.0 && mapSpec.phantomThicknessCm < shownCm - 1e-9) {
+      const int y = layout.plot.top() +
+                    static_cast<int>(
+                        std::lround(mapSpec.phantomThicknessCm / shownCm * layout.plot.height()));
       painter.setPen(QPen(Qt::white, 1, Qt::DashLine));
       painter.drawLine(layout.plot.left(), y, layout.plot.right(), y);
     }
     // A phantom thicker than the scored 20 cm: the map ends where scoring ends, not where the
     // phantom does.
-    if (spec.phantomThicknessCm > DepthBins * CellWidthCm + 1e-9) {
+    if (mapSpec.phantomThicknessCm > DepthBins * CellWidthCm + 1e-9) {
       painter.setPen(QPen(QColor(220, 30, 30), 2, Qt::DashLine));
       painter.drawLine(layout.plot.left(), layout.plot.bottom(), layout.plot.right(),
                        layout.plot.bottom());
       const QString label = QStringLiteral("scoring ends at 20 cm; the phantom is %1 cm thick")
-                                .arg(text(formatFixed(spec.phantomThicknessCm, 1)));
+                                .arg(text(formatFixed(mapSpec.phantomThicknessCm, 1)));
       const QRect box(layout.plot.right() - 330, layout.plot.bottom() - 22, 326, 18);
       painter.fillRect(box, QColor(255, 255, 255, 210));
       painter.setPen(QColor(180, 20, 20));
       painter.drawText(box, Qt::AlignCenter, label);
       notes.push_back("The slice is scored to 20 cm depth only; the phantom is " +
-                      formatFixed(spec.phantomThicknessCm, 1) +
+                      formatFixed(mapSpec.phantomThicknessCm, 1) +
                       " cm thick, and its deeper part is not shown (red dashes).");
     }
   }
-  drawMapAxes(painter, layout.plot, PhantomWidthCm, spec.film ? PhantomWidthCm : shownCm, spec.film,
-              QStringLiteral("x (cm)"),
-              spec.film ? QStringLiteral("y (cm)") : QStringLiteral("depth z (cm)"));
-  drawColourBar(painter, layout, spec.scale, spec.palette, spec.quantity);
+  drawMapAxes(painter, layout.plot, PhantomWidthCm, mapSpec.film ? PhantomWidthCm : shownCm,
+              mapSpec.film, QStringLiteral("x (cm)"),
+              mapSpec.film ? QStringLiteral("y (cm)") : QStringLiteral("depth z (cm)"));
+  drawColourBar(painter, layout, mapSpec.scale, mapSpec.palette, mapSpec.quantity);
   painter.end();
 
   if (marking) {
@@ -335,11 +335,11 @@ QImage drawMap(const MapSpec& spec, const std::string& title, const PictureOptio
 }
 
 // The colour scale of a map of keV per history: 0 to its largest value, or logarithmic.
-ColourScale valueScale(const MapSpec& spec, MapScale scale) {
+ColourScale valueScale(const MapSpec& mapSpec, MapScale scale) {
   double maximum = 0.0, minimumPositive = 0.0;
-  for (int row = 1; row <= spec.rows; ++row) {
+  for (int row = 1; row <= mapSpec.rows; ++row) {
     for (int ix = 1; ix <= FilmBins; ++ix) {
-      const double v = spec.value(ix, row);
+      const double v = mapSpec.value(ix, row);
       if (!(v > 0.0))
         continue;
       maximum = std::max(maximum, v);
@@ -698,30 +698,30 @@ int shownDepthRows(double phantomThicknessCm) {
 }
 
 QImage drawFilmMap(const CellMap& film, const std::string& title, const PictureOptions& options) {
-  MapSpec spec;
-  spec.value = [&](int ix, int iy) { return film.meanAt(ix, iy); };
-  spec.noisy = noisyOf(film);
-  spec.scale = valueScale(spec, options.scale);
-  spec.quantity = FilmCellUnit + scaleNote(options.scale);
-  return drawMap(spec, title, options);
+  MapSpec mapSpec;
+  mapSpec.value = [&](int ix, int iy) { return film.meanAt(ix, iy); };
+  mapSpec.noisy = noisyOf(film);
+  mapSpec.scale = valueScale(mapSpec, options.scale);
+  mapSpec.quantity = FilmCellUnit + scaleNote(options.scale);
+  return drawMap(mapSpec, title, options);
 }
 
 QImage drawRelativeErrorMap(const CellMap& film, const std::string& title,
                             const PictureOptions& options) {
-  MapSpec spec;
-  spec.value = [&](int ix, int iy) {
+  MapSpec mapSpec;
+  mapSpec.value = [&](int ix, int iy) {
     // A cell that only photons of negligible lead weight reached can have an error below the
     // companion file's resolution, i.e. 0: it has no meaningful relative error either.
     const double m = film.meanAt(ix, iy);
     const double e = film.errorAt(ix, iy);
     return m > 0.0 && e > 0.0 ? e / m * 100.0 : NotANumber;
   };
-  spec.scale = {false, 0.0, 100.0};
-  spec.quantity = QStringLiteral("relative standard error of the cell (%)");
-  spec.notes.push_back(
+  mapSpec.scale = {false, 0.0, 100.0};
+  mapSpec.quantity = QStringLiteral("relative standard error of the cell (%)");
+  mapSpec.notes.push_back(
       "Standard error of each cell's mean per history over its mean; grey: no photon reached "
       "the cell, or only photons of negligible weight. Errors fall as 1 / sqrt(histories).");
-  return drawMap(spec, title, options);
+  return drawMap(mapSpec, title, options);
 }
 
 QImage drawScatterFractionMap(const CellMap& primary, const CellMap& scattered,
@@ -733,38 +733,38 @@ QImage drawScatterFractionMap(const CellMap& primary, const CellMap& scattered,
         {scattered.meanAt(ix, iy), errors ? scattered.errorAt(ix, iy) : NotANumber},
         {primary.meanAt(ix, iy), errors ? primary.errorAt(ix, iy) : NotANumber}, histories);
   };
-  MapSpec spec;
-  spec.value = [fractionAt](int ix, int iy) { return fractionAt(ix, iy).value; };
+  MapSpec mapSpec;
+  mapSpec.value = [fractionAt](int ix, int iy) { return fractionAt(ix, iy).value; };
   if (primary.hasError() && scattered.hasError()) {
-    spec.noisy = [fractionAt](int ix, int iy) {
+    mapSpec.noisy = [fractionAt](int ix, int iy) {
       const Estimate f = fractionAt(ix, iy);
       return noisyCell(f.value, f.error);
     };
   }
-  spec.scale = {false, 0.0, 1.0};
-  spec.quantity = QStringLiteral("scatter fraction S / (P + S) of the cell");
-  spec.openLabel = text("open: SPR " + estimateText(figures.scatterToPrimaryFilmOpen));
-  spec.leadLabel = text("under lead: SPR " + estimateText(figures.scatterToPrimaryFilmLead));
-  spec.notes.push_back(
+  mapSpec.scale = {false, 0.0, 1.0};
+  mapSpec.quantity = QStringLiteral("scatter fraction S / (P + S) of the cell");
+  mapSpec.openLabel = text("open: SPR " + estimateText(figures.scatterToPrimaryFilmOpen));
+  mapSpec.leadLabel = text("under lead: SPR " + estimateText(figures.scatterToPrimaryFilmLead));
+  mapSpec.notes.push_back(
       "SPR: scattered over primary energy reaching the film over each half of the field (x " +
       rangeCm(figures.cells.openX) + " and " + rangeCm(figures.cells.leadX) + ", y " +
       rangeCm(figures.cells.y) + "); scatter fraction there " +
       estimateText(figures.scatterFractionFilmOpen) + " and " +
       estimateText(figures.scatterFractionFilmLead) + ". Grey: no photon reached the cell.");
-  return drawMap(spec, title, options);
+  return drawMap(mapSpec, title, options);
 }
 
 QImage drawSliceMap(const CellMap& slice, double phantomThicknessCm, const std::string& title,
                     const PictureOptions& options) {
-  MapSpec spec;
-  spec.rows = shownDepthRows(phantomThicknessCm);
-  spec.film = false;
-  spec.value = [&](int ix, int iz) { return slice.meanAt(ix, iz); };
-  spec.noisy = noisyOf(slice);
-  spec.scale = valueScale(spec, options.scale);
-  spec.quantity = SliceCellUnit + scaleNote(options.scale);
-  spec.phantomThicknessCm = phantomThicknessCm;
-  return drawMap(spec, title, options);
+  MapSpec mapSpec;
+  mapSpec.rows = shownDepthRows(phantomThicknessCm);
+  mapSpec.film = false;
+  mapSpec.value = [&](int ix, int iz) { return slice.meanAt(ix, iz); };
+  mapSpec.noisy = noisyOf(slice);
+  mapSpec.scale = valueScale(mapSpec, options.scale);
+  mapSpec.quantity = SliceCellUnit + scaleNote(options.scale);
+  mapSpec.phantomThicknessCm = phantomThicknessCm;
+  return drawMap(mapSpec, title, options);
 }
 
 QImage drawProfiles(const ViewProfiles& profiles, const SummaryFigures& figures,
@@ -775,34 +775,34 @@ QImage drawProfiles(const ViewProfiles& profiles, const SummaryFigures& figures,
 
 QImage drawDifferenceMap(const CellMap& difference, const std::string& title,
                          const PictureOptions& options) {
-  MapSpec spec;
-  spec.value = [&](int ix, int iy) { return difference.meanAt(ix, iy); };
+  MapSpec mapSpec;
+  mapSpec.value = [&](int ix, int iy) { return difference.meanAt(ix, iy); };
   double largest = 0.0;
   for (double v : difference.mean)
     largest = std::max(largest, std::fabs(v));
-  spec.scale = symmetricScaleFor(largest);
-  spec.palette = Palette::Diverging;
-  spec.quantity = QStringLiteral("A \u2212 B, ") + FilmCellUnit;
-  return drawMap(spec, title, options);
+  mapSpec.scale = symmetricScaleFor(largest);
+  mapSpec.palette = Palette::Diverging;
+  mapSpec.quantity = QStringLiteral("A \u2212 B, ") + FilmCellUnit;
+  return drawMap(mapSpec, title, options);
 }
 
 QImage drawSignificanceMap(const CellMap& difference, const std::string& title,
                            const PictureOptions& options) {
   // Four standard errors either way: beyond that a cell differs plainly.
   constexpr double SignificanceRange = 4.0;
-  MapSpec spec;
-  spec.value = [&](int ix, int iy) {
+  MapSpec mapSpec;
+  mapSpec.value = [&](int ix, int iy) {
     const double e = difference.errorAt(ix, iy);
     return e > 0.0 ? difference.meanAt(ix, iy) / e : NotANumber;
   };
-  spec.scale = {false, -SignificanceRange, SignificanceRange};
-  spec.palette = Palette::Diverging;
-  spec.quantity = QStringLiteral("(A \u2212 B) / combined \u03c3 of the cell");
-  spec.notes.push_back(
+  mapSpec.scale = {false, -SignificanceRange, SignificanceRange};
+  mapSpec.palette = Palette::Diverging;
+  mapSpec.quantity = QStringLiteral("(A \u2212 B) / combined \u03c3 of the cell");
+  mapSpec.notes.push_back(
       "Each cell's difference in units of its combined standard error sqrt(sA^2 + sB^2); for "
       "agreeing runs about 68 % of the cells lie within \u00b11 and nearly all within \u00b13. "
       "Grey: no photon reached the cell in either run.");
-  return drawMap(spec, title, options);
+  return drawMap(mapSpec, title, options);
 }
 
 QImage drawDifferenceProfiles(const ViewProfiles& difference, double phantomThicknessCm,

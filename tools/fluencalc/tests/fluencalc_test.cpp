@@ -137,13 +137,13 @@ TEST_F(FluencalcTest, OutAndDataNameTheFilesAndOutputsAreCheckedFirst) {
             "Cu\r\n8.96\r\n2\r\n"
             "1.000E-03 1.000E+00 1.000E+00 1.000E+03 1.000E+00 1.000E+00\r\n"
             "2.000E-01 1.000E-01 1.000E-01 1.000E-02 1.000E+00 1.000E+00\r\n");
-  ASSERT_EQ(Run({"--data", "tables", "--filter", "Cu.mix:0.1", "--out", "tables/more/spec.dat"}),
+  ASSERT_EQ(Run({"--data", "tables", "--filter", "Cu.mix:0.1", "--out", "tables/more/beam.dat"}),
             kExitSuccess)
       << err_.str();
-  EXPECT_EQ(engine::testing::CrlfLines(ReadFile("tables/more/spec.dat"))[6],
+  EXPECT_EQ(engine::testing::CrlfLines(ReadFile("tables/more/beam.dat"))[6],
             " Optional filter (1) = Cu : 0.1 mm");
   EXPECT_FALSE(std::filesystem::exists("B_FLUEN.dat"));
-  EXPECT_NE(out_.str().find("Wrote tables/more/spec.dat\n"), std::string::npos);
+  EXPECT_NE(out_.str().find("Wrote tables/more/beam.dat\n"), std::string::npos);
 
   // Without --data the table is looked for here.
   EXPECT_EQ(Run({}), kExitFailure);
