@@ -9,7 +9,7 @@ if ! command -v run-clang-tidy >/dev/null; then
   echo "error: run-clang-tidy is missing; install the Debian package clang-tidy" >&2
   exit 1
 fi
-folders='(bench|calculator|cli|common|data|engine|qt|simulator|testing|tools)'
+folders='(bench|calculator|cli|common|data|engine|fluencalc|phantomview|qt|simulator|testing|tools)'
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0

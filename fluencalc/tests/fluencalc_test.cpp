@@ -1,5 +1,5 @@
 // fluencalc end to end in a scratch directory with a synthetic Mus-KV.dat.
-#include "tools/fluencalc/fluencalc_app.h"
+#include "fluencalc/fluencalc_app.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <iostream>
 
-#include "tools/fluencalc/fluencalc_app.h"
+#include "fluencalc/fluencalc_app.h"
 
 int main(int argc, char** argv) {
   return fluencalc::Run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);

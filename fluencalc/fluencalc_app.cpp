@@ -1,4 +1,4 @@
-#include "tools/fluencalc/fluencalc_app.h"
+#include "fluencalc/fluencalc_app.h"
 
 #include <unistd.h>
 
