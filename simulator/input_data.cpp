@@ -419,7 +419,7 @@ void checkHistories(const SpectrumTable& spectrum, const RunParameters& paramete
   }
 }
 
-InputData loadInputData() {
+InputData loadInputData(std::optional<float> histories) {
   InputData data;
   data.material = loadMaterialTable("Water.mix");
   data.scatter = loadScatterTable("Water.xfs");
@@ -427,6 +427,8 @@ InputData loadInputData() {
   data.spectrum = loadSpectrumTable("B_FLUEN.dat");
   data.parameters = loadRunParameters("Phantom.dat");
   checkMaterialCoversSpectrum(data.material, data.spectrum, "Water.mix");
+  if (histories)
+    data.parameters.histories = *histories;
   checkHistories(data.spectrum, data.parameters, "Phantom.dat");
   return data;
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -125,7 +126,9 @@ void checkMaterialCoversSpectrum(const MaterialTable& material, const SpectrumTa
 void checkHistories(const SpectrumTable& spectrum, const RunParameters& parameters,
                     const std::string& parametersFile);
 
-// The five files from the working directory, in their fixed order, with the checks.
-InputData loadInputData();
+// The five files from the working directory, in their fixed order, with the checks. `histories`
+// (phantomrun --histories) replaces the number of Phantom.dat before the check that every bin's
+// count fits.
+InputData loadInputData(std::optional<float> histories = std::nullopt);
 
 }  // namespace phantomrun

@@ -1,0 +1,364 @@
+#include "simulation_run.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "cli/version.h"
+#include "common/data_folder.h"
+#include "companion_file.h"
+#include "console.h"
+#include "input_data.h"
+#include "result_file.h"
+#include "run_setup.h"
+#include "run_statistics.h"
+#include "study_run.h"
+#include "transport.h"
+#include "uniform_generator.h"
+
+namespace phantomrun {
+
+int reportFailure(const std::string& message) {
+  std::cout << std::flush;
+  std::cerr << Program << ": " << message << std::endl;
+  return RunFailure;
+}
+
+namespace {
+
+int fail(const std::string& message) {
+  return reportFailure(message);
+}
+
+void showLine(std::string_view text) {
+  std::cout << text << '\n';
+}
+
+void warn(const std::string& message) {
+  std::cerr << Program << ": warning: " << message << std::endl;
+}
+
+std::string secondsText(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", seconds);
+  return text;
+}
+
+// The progress of a run on standard error: one line updated in place on a terminal, a plain
+// line at every further tenth of the run otherwise (a log file stays short).
+struct Progress {
+  uint64_t total = 0;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  bool terminal = isatty(STDERR_FILENO) != 0;
+  int lastTenth = 0;
+  bool shown = false;
+
+  void show(uint64_t done) {
+    if (total == 0)
+      return;
+    const double fraction = static_cast<double>(done) / static_cast<double>(total);
+    const int tenth = static_cast<int>(fraction * 10);
+    if (!terminal && tenth <= lastTenth)
+      return;
+    lastTenth = tenth;
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::string line = std::string(Program) + ": " +
+                       std::to_string(static_cast<int>(fraction * 100)) + " % of " +
+                       std::to_string(total) + " histories, " + secondsText(elapsed) + " elapsed";
+    if (done > 0 && done < total)
+      line += ", about " + secondsText(elapsed / fraction - elapsed) + " left";
+    if (terminal)
+      std::cerr << '\r' << line << "\x1b[K" << std::flush;
+    else
+      std::cerr << line << '\n' << std::flush;
+    shown = true;
+  }
+  void finish() {
+    if (terminal && shown)
+      std::cerr << '\n' << std::flush;
+  }
+};
+
+// The cores this process may run on (taskset, a batch system's CPU set), at least 1.
+int32_t usableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0)
+    return std::max(1, CPU_COUNT(&set));
+  return std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
+}
+
+struct LoadedInput {
+  InputData data;
+  std::vector<std::array<std::string, 2>> files;  // name and bytes, for the fingerprint
+  std::array<std::string, 9> fullHeader;
+};
+
+// The five files in their fixed order, with the histories of --histories applied before the
+// check that every bin's count fits, and their bytes for the fingerprint.
+LoadedInput loadInput(const RunOptions& o) {
+  LoadedInput in;
+  in.data = loadInputData(o.histories);
+  for (const char* name : {"Water.mix", "Water.xfs", "PbMus.dat", "B_FLUEN.dat", "Phantom.dat"})
+    in.files.push_back({name, readInputFile(name)});
+  in.fullHeader = fullHeaderLines(in.files[3][1]);
+  return in;
+}
+
+companion::CompanionData describeRun(const LoadedInput& in, const RunOptions& o) {
+  companion::CompanionData c;
+  c.programVersion = xray::ProjectVersion;
+  c.seeded = o.seed.has_value();
+  c.seed = o.seed.value_or(0);
+  c.generator = c.seeded ? companion::GeneratorPhilox : companion::GeneratorReference;
+  c.spectrumHeader = in.fullHeader;
+  const RunParameters& p = in.data.parameters;
+  c.leadThicknessMm = p.leadThickness;
+  c.phantomThicknessCm = p.phantomThickness;
+  c.fieldSizeCm = p.fieldSize;
+  c.ffdCm = p.ffd;
+  c.historiesRequested = p.histories;
+  return c;
+}
+
+// Reports an input file the run cannot use and returns the exit status.
+int reportInputError(const InputError& error, const RunOptions& o) {
+  // Too many histories for a bin's 32-bit count, when they came from the command line.
+  if (o.histories &&
+      std::string(error.what()).find("histories is too large") != std::string::npos) {
+    return xray::cli::usageError(Program, std::string("--histories: ") + error.what(), std::cerr);
+  }
+  const int status = fail(std::string("cannot use input file ") + error.what());
+  // A file not found: say where it was looked for and where the shipped copies are.
+  std::error_code missing;
+  if (!std::filesystem::exists(error.file, missing)) {
+    const common::WhereToLook where = common::WhereToLookFor(error.file);
+    std::cerr << Program << ": looked for " << error.file << " in " << where.LookedIn;
+    if (!where.ShippedCopyIn.empty())
+      std::cerr << "; the shipped copy is in " << where.ShippedCopyIn;
+    std::cerr << std::endl;
+  }
+  return status;
+}
+
+struct Clocks {
+  std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+  std::clock_t cpu = std::clock();
+  void stamp(companion::CompanionData& c) const {
+    c.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+    c.cpuSeconds = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
+  }
+};
+
+// The reference run: the tallies of the result file exactly as described in `state`, and the
+// per-history bookkeeping beside them, whose exact sums it returns.
+ExactSums runReference(const TransportTables& tables, const InputData& input,
+                       const RegionMap& regions, UniformStream& uniforms, TransportState& state,
+                       bool console, Progress& progress) {
+  auto history = std::make_unique<HistoryTallies>(regions);
+  state.tallies.history = history.get();
+  int64_t next = 0;
+  const int32_t binLimit = input.spectrum.binLimit;
+  // Bin 1 (0.5 keV) is never simulated; bin NB has weight 0 by its definition.
+  for (int32_t ib = 2; ib <= binLimit; ++ib) {
+    const int32_t count = binPhotonCount(input.spectrum, input.parameters.histories, ib);
+    if (count < 1)
+      continue;
+    if (console) {
+      showLine(progressLine(ib, binLimit));
+      std::cout << std::flush;
+    } else {
+      progress.show(static_cast<uint64_t>(next));
+    }
+    runRecordedBin(tables, state, uniforms, ib, count, next);
+  }
+  history->endChunk();
+  if (!console) {
+    progress.show(progress.total);
+    progress.finish();
+  }
+  state.tallies.history = nullptr;
+  return std::move(history->exact);
+}
+
+// The partial file of share K of N: the run's description, its place among the chunks and the
+// exact sums of its share.
+companion::PartialData partialData(const companion::CompanionData& description,
+                                   const LoadedInput& in, const RunOptions& o,
+                                   const std::string& resultName, const HistoryPlan& plan,
+                                   ChunkRange chunks, const ExactSums& sums) {
+  companion::PartialData partial{description, {}};
+  companion::PartialState& s = partial.state;
+  const Fingerprint f = fingerprintOf(in.files, in.data.parameters, *o.seed, xray::ProjectVersion);
+  s.fingerprint = f.combined;
+  s.inputHashes = f.files;
+  s.resultName = resultName;
+  for (int i = 0; i < 9; ++i)
+    s.resultHeader[static_cast<std::size_t>(i)] =
+        in.data.spectrum.header[static_cast<std::size_t>(i + 1)];
+  s.part = o.partK;
+  s.parts = o.partN;
+  s.chunkSize = ChunkHistories;
+  s.totalChunks = plan.chunks();
+  s.firstChunk = chunks.first;
+  s.endChunk = chunks.end;
+  s.totalHistories = plan.total();
+  s.exactWords = toWords(sums);
+  return partial;
+}
+
+}  // namespace
+
+int runSimulation(const RunOptions& o) {
+  const ConsoleEncoding encoding = consoleEncoding();
+  const bool console = !o.noWait;  // the described console protocol with its Enter prompts
+
+  // The reference generator is set up first, as the described run does.
+  UniformGenerator generator;
+  initialise(generator);
+  UniformStream uniforms = streamFrom(generator);
+
+  LoadedInput in;
+  try {
+    in = loadInput(o);
+  } catch (const InputError& error) {
+    return reportInputError(error, o);
+  }
+  const InputData& input = in.data;
+  std::string resultName = o.result.value_or(input.parameters.resultFileName);
+  if (o.split() && resultName.empty()) {
+    return xray::cli::usageError(
+        Program, "--part: Phantom.dat line 6 is blank; name the result with --result", std::cerr);
+  }
+  const std::string partialName =
+      o.split() ? partialFileName(resultName, o.partK, o.partN) : std::string();
+  // A result that cannot be written is reported now, not after the simulation.
+  if (!resultName.empty()) {
+    const std::string& target = o.split() ? partialName : resultName;
+    if (const auto problem = folderProblem(target)) {
+      return fail("cannot create '" + target + "': " + *problem);
+    }
+  }
+  for (const std::string& warning : tallyLimitWarnings(input.parameters))
+    warn(warning);
+
+  const auto tables = makeTransportTables(input);
+  const xray::FieldCells field = xray::FieldCellsFor(input.parameters.fieldSize);
+  const RegionMap regions = makeRegionMap(field);
+  const HistoryPlan plan = planHistories(input.spectrum, input.parameters.histories);
+  companion::CompanionData description = describeRun(in, o);
+
+  if (console) {
+    for (const std::string& line : bannerLines(encoding))
+      showLine(line);
+    std::cout << std::flush;
+    waitForEnter(std::cin);
+    showLine(SimulationTitle);
+    showLine(BlankLine);
+  }
+  const ClockTime start = readClock();
+  if (console) {
+    showLine(timeLine(StartTimeLabel, start));
+    showLine(BlankLine);
+  }
+  description.startTime = localTimeText();
+  const Clocks clocks;
+
+  ExactSums sums;
+  auto state = std::make_unique<TransportState>();
+  Progress progress;
+  ChunkRange chunks{0, plan.chunks()};
+  if (o.split())
+    chunks = partOfChunks(plan.chunks(), o.partK, o.partN);
+  if (o.seed) {
+    const int32_t threads = o.threads.value_or(usableCores());
+    progress.total = std::min(chunks.end * ChunkHistories, plan.total()) -
+                     std::min(chunks.first * ChunkHistories, plan.total());
+    sums = runSeeded(*tables, plan, regions, *o.seed, threads, chunks,
+                     [&](uint64_t done) { progress.show(done); });
+    progress.show(progress.total);
+    progress.finish();
+    talliesFromExact(sums, state->tallies);
+  } else {
+    progress.total = plan.total();
+    sums = runReference(*tables, input, regions, uniforms, *state, console, progress);
+  }
+  clocks.stamp(description);
+  description.endTime = localTimeText();
+  describeStatistics(sums, field, description);
+
+  if (console) {
+    showLine(BlankLine);
+    showLine(timeLine(StartTimeLabel, start));
+    showLine(BlankLine);
+    const ClockTime finish = readClock();
+    showLine(timeLine(FinishTimeLabel, finish));
+  }
+
+  bool companionFailed = false;
+  std::string written;
+  if (o.split()) {
+    try {
+      companion::writePartialFile(partialName,
+                                  partialData(description, in, o, resultName, plan, chunks, sums));
+    } catch (const std::runtime_error& e) {
+      return fail(e.what());
+    }
+    written = partialName;
+  } else {
+    if (resultName.empty()) {
+      const auto typed = askResultFileName(std::cin, std::cout);
+      if (!typed) {
+        return fail(
+            "no result file name: Phantom.dat line 6 is blank and the input ended "
+            "before a name was typed");
+      }
+      resultName = *typed;
+    }
+    try {
+      writeResultFile(resultName, input.spectrum.header, input.parameters, state->tallies);
+    } catch (const std::runtime_error& error) {
+      return fail(error.what());
+    }
+    // The companion file adds to the result; a failure to write it is reported and leaves the
+    // result file as it is.
+    const std::string companionName = companionFileName(resultName);
+    try {
+      companion::writeCompanionFile(companionName, description);
+      written = resultName + " and " + companionName;
+    } catch (const std::runtime_error& e) {
+      std::cerr << Program << ": " << e.what() << std::endl;
+      companionFailed = true;
+      written = resultName;
+    }
+  }
+
+  if (console) {
+    for (const std::string& line : closingLines(encoding))
+      showLine(line);
+    std::cout << std::flush;
+    waitForEnter(std::cin);
+    showLine(StopLine);
+  } else {
+    std::cout << Program << ": wrote " << written << " (" << description.historiesSimulated
+              << " histories in " << secondsText(description.wallSeconds) << ")" << std::endl;
+  }
+  // The console run keeps its described end; a script learns of the missing companion file.
+  return companionFailed && !console ? RunFailure : 0;
+}
+
+}  // namespace phantomrun

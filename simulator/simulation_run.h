@@ -1,0 +1,34 @@
+// A run of phantomrun from its input files to its output files: the reference generator's run
+// (the described console protocol, or without prompts) and the seeded runs of studies, whole or
+// one share of their chunks (a partial file for merge).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace phantomrun {
+
+constexpr const char* Program = "phantomrun";
+// Failures of the run itself (input, output); usage errors end with xray::cli's status 2.
+constexpr int RunFailure = 1;
+
+// What the command line asks of a run; every value already checked.
+struct RunOptions {
+  std::optional<uint64_t> seed;       // independent Philox streams instead of the reference run
+  std::optional<int32_t> threads;     // threads of a seeded run (default: the usable cores)
+  int32_t partK = 0, partN = 0;       // share K of N of a seeded run; N = 0: the whole run
+  std::optional<float> histories;     // instead of Phantom.dat line 5
+  std::optional<std::string> result;  // instead of Phantom.dat line 6
+  bool noWait = false;                // no Enter prompts; progress and a closing line instead
+  bool split() const { return partN > 0; }
+};
+
+// Runs the simulation and writes its files; returns the exit status after reporting any
+// failure on standard error.
+int runSimulation(const RunOptions& o);
+
+// Reports a failure on standard error ("phantomrun: message") and returns RunFailure.
+int reportFailure(const std::string& message);
+
+}  // namespace phantomrun
