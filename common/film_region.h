@@ -25,7 +25,10 @@ struct FieldCells {
 
 namespace film_region {
 
+// The film grid: 200 x 200 cells of 0.2 cm over the 40 x 40 cm film, and the slice maps' 100
+// depth cells of 0.2 cm (20 cm deep) under each of the 200 columns.
 constexpr int kCells = 200;             // film cells across, in x and in y
+constexpr int kDepthCells = 100;        // slice map cells in depth
 constexpr double kCellWidthCm = 0.2;    // 5 cells per cm
 constexpr double kPhantomWidthCm = 40;  // the film spans 0..40 cm
 // The field is centred on the phantom; the lead sheet covers the half with x >= 20 cm.

@@ -50,7 +50,7 @@ inline constexpr std::array<ParameterLine, kParameterCount> kParameterLines = {{
 
 // The maps: 200 film cells across in x and y (40 cm at 5 per cm), 100 depth cells (20 cm).
 inline constexpr int kFilmCells = xray::film_region::kCells;
-inline constexpr int kDepthCells = 100;
+inline constexpr int kDepthCells = xray::film_region::kDepthCells;
 inline constexpr int kFilmCellsPerLine = 20;
 inline constexpr int kFilmLinesPerRow = kFilmCells / kFilmCellsPerLine;
 inline constexpr int kCellWidth = 11;

@@ -116,9 +116,7 @@ std::string comparisonText(const Comparison& c, const ViewData& a, const ViewDat
   text += padded("  figure", 26) + padded("A", 26) + padded("B", 26) + padded("A - B", 28) + "z\n";
   const FigureComparison* largest = nullptr;
   for (const FigureComparison& f : c.figures) {
-    const auto shown = [](const Estimate& e) {
-      return e.known() ? formatWithError(e.value, e.error, 4) : std::string("n/a");
-    };
+    const auto shown = [](const Estimate& e) { return formatEstimate(e, 4); };
     text += padded("  " + f.name, 26) + padded(shown(f.a), 26) + padded(shown(f.b), 26) +
             padded(shown(f.difference), 28) +
             (f.z == f.z ? formatFixed(f.z, 2) : std::string("not judged")) + "\n";

@@ -544,7 +544,7 @@ std::string rangeCm(const CellRange& range) {
 }
 
 std::string estimateText(const Estimate& e) {
-  return e.known() ? formatWithError(e.value, e.error, 4) : std::string("n/a");
+  return formatEstimate(e, 4);
 }
 
 // The panels of a profile picture; `difference` draws A - B (signed ranges, zero line).

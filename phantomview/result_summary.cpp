@@ -12,7 +12,7 @@ namespace phantomview {
 namespace {
 
 std::string figure(const Estimate& e, int significant) {
-  return e.known() ? formatWithError(e.value, e.error, significant) : "n/a (nothing to divide by)";
+  return formatEstimate(e, significant, "n/a (nothing to divide by)");
 }
 
 // Left edge of cell first to right edge of cell last, in cm.
@@ -122,6 +122,10 @@ std::string formatWithError(double value, double error, int significant) {
   const int decimals = std::max(0, -lastDigit);
   return withoutNegativeZero(formatFixed(value, decimals)) + " \u00b1 " +
          formatFixed(error, decimals);
+}
+
+std::string formatEstimate(const Estimate& e, int significant, const std::string& unknown) {
+  return e.known() ? formatWithError(e.value, e.error, significant) : unknown;
 }
 
 std::string summaryText(const ViewData& view, const std::string& resultPath) {

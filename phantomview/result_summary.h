@@ -44,4 +44,7 @@ std::string formatFixed(double value, int decimals);
 // `significant` digits.
 std::string formatWithError(double value, double error, int significant = 5);
 
+// An estimate as formatWithError shows it, or `unknown` when it has nothing to divide by.
+std::string formatEstimate(const Estimate& e, int significant, const std::string& unknown = "n/a");
+
 }  // namespace phantomview

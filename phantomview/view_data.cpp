@@ -39,10 +39,6 @@ std::string trimmedDisplayText(const std::string& bytes) {
   return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
-Estimate estimateOf(const companion::Figure& figure) {
-  return {figure.value, figure.standardError};
-}
-
 double mapTotal(const std::vector<double>& values) {
   double total = 0.0;
   for (double v : values)
@@ -234,13 +230,13 @@ ViewData viewOfCompanion(const ResultData& result, const std::string& resultName
 
   SummaryFigures& f = view.summary;
   // The regions are the result's (the same definition the simulator used for its figures).
-  f.meanFilmOpen = estimateOf(c.summary.meanFilmOpen);
-  f.meanFilmLead = estimateOf(c.summary.meanFilmLead);
-  f.leadToOpen = estimateOf(c.summary.leadToOpen);
-  f.scatterToPrimarySliceOpen = estimateOf(c.summary.scatterToPrimarySliceOpen);
-  f.scatterToPrimarySliceLead = estimateOf(c.summary.scatterToPrimarySliceLead);
-  f.scatterToPrimaryFilmOpen = estimateOf(c.summary.scatterToPrimaryFilmOpen);
-  f.scatterToPrimaryFilmLead = estimateOf(c.summary.scatterToPrimaryFilmLead);
+  f.meanFilmOpen = c.summary.meanFilmOpen;
+  f.meanFilmLead = c.summary.meanFilmLead;
+  f.leadToOpen = c.summary.leadToOpen;
+  f.scatterToPrimarySliceOpen = c.summary.scatterToPrimarySliceOpen;
+  f.scatterToPrimarySliceLead = c.summary.scatterToPrimarySliceLead;
+  f.scatterToPrimaryFilmOpen = c.summary.scatterToPrimaryFilmOpen;
+  f.scatterToPrimaryFilmLead = c.summary.scatterToPrimaryFilmLead;
   f.scatterFractionFilmOpen = scatterFractionOf(f.scatterToPrimaryFilmOpen);
   f.scatterFractionFilmLead = scatterFractionOf(f.scatterToPrimaryFilmLead);
   return view;

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "common/companion/companion_data.h"
 #include "common/film_region.h"
 #include "result_reader.h"
-#include "simulator/companion_data.h"
 
 namespace phantomview {
 
@@ -43,15 +43,8 @@ struct CellMap {
   double errorAt(int column, int row) const { return error[index(column, row)]; }
 };
 
-// An estimate with its standard error; the value is NaN when the figure has nothing to divide
-// by, the error NaN when it is not known.
-struct Estimate {
-  double value = std::numeric_limits<double>::quiet_NaN();
-  double error = std::numeric_limits<double>::quiet_NaN();
-
-  bool known() const { return value == value; }
-  bool hasError() const { return error == error; }
-};
+// An estimate with its standard error, as the companion file stores the summary figures.
+using companion::Estimate;
 
 // The summary figures over the field at the film plane, split at the lead edge.
 struct SummaryFigures {

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "companion_file.h"
+#include "common/companion/companion_file.h"
 
 namespace phantomview {
 

@@ -61,11 +61,11 @@ RegionMap makeRegionMap(const xray::FieldCells& cells) {
   RegionMap map;
   map.filmHalf.fill(-1);
   map.sliceHalf.fill(-1);
-  for (int32_t ix = 1; ix <= 200; ++ix) {
+  for (int32_t ix = 1; ix <= FilmBins; ++ix) {
     const int8_t half = cells.openX.Contains(ix) ? 0 : cells.leadX.Contains(ix) ? 1 : -1;
     map.sliceHalf[ix] = half;
-    for (int32_t iy = 1; iy <= 200; ++iy)
-      map.filmHalf[(ix - 1) * 200 + (iy - 1)] = cells.y.Contains(iy) ? half : -1;
+    for (int32_t iy = 1; iy <= FilmBins; ++iy)
+      map.filmHalf[(ix - 1) * FilmBins + (iy - 1)] = cells.y.Contains(iy) ? half : -1;
   }
   return map;
 }
@@ -78,7 +78,7 @@ void HistoryTallies::depositInSlice(PhotonKind kind, int32_t ix, int32_t iz, dou
   if (amount == 0.0)
     return;
   const int32_t scattered = kind == PhotonKind::Scattered;
-  const int32_t local = scattered * SliceMapCells + (ix - 1) * 100 + (iz - 1);
+  const int32_t local = scattered * SliceMapCells + (ix - 1) * DepthBins + (iz - 1);
   Pending& p = pending[local];
   if (p.history != history) {
     // The cell's earlier history is complete: its contribution joins the moments.

@@ -29,11 +29,16 @@
 
 namespace phantomrun {
 
+// The film grid of common/film_region.h: 200 x 200 film cells, 40 cm across at 5 per cm, and
+// under each column 100 slice cells, 20 cm deep.
+constexpr int32_t FilmBins = xray::film_region::kCells;
+constexpr int32_t DepthBins = xray::film_region::kDepthCells;
+
 // The maps kept, one after the other in the sums: film of primary and of scattered photons
 // (the total is their sum: a history reaches the film as one or the other), then the slice of
 // primary and of scattered deposition. Film cells are ordered [ix][iy], slice cells [ix][iz].
-constexpr int32_t FilmMapCells = 200 * 200;
-constexpr int32_t SliceMapCells = 200 * 100;
+constexpr int32_t FilmMapCells = FilmBins * FilmBins;
+constexpr int32_t SliceMapCells = FilmBins * DepthBins;
 constexpr int32_t FilmPrimaryOffset = 0;
 constexpr int32_t FilmScatteredOffset = FilmMapCells;
 constexpr int32_t SlicePrimaryOffset = 2 * FilmMapCells;
@@ -144,7 +149,7 @@ struct HistoryTallies {
   void scoreFilm(PhotonKind kind, int32_t ix, int32_t iy, double amount) {
     if (amount == 0.0)
       return;  // changes no sum (a weight that underflowed under the lead)
-    const int32_t local = (ix - 1) * 200 + (iy - 1);
+    const int32_t local = (ix - 1) * FilmBins + (iy - 1);
     const int32_t scattered = kind == PhotonKind::Scattered;
     const int32_t cell = local + scattered * FilmMapCells;
     Moments& m = cells[cell];

@@ -6,8 +6,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "common/companion/companion_file.h"
 #include "common/film_region.h"
-#include "companion_file.h"
 #include "history_tallies.h"
 #include "result_file.h"
 #include "run_setup.h"

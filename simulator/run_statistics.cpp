@@ -8,8 +8,8 @@ namespace phantomrun {
 namespace {
 
 // Mean and standard error of the mean of N samples with sum s and sum of squares q.
-companion::Figure meanOf(double s, double q, double n) {
-  companion::Figure f;
+companion::Estimate meanOf(double s, double q, double n) {
+  companion::Estimate f;
   if (n < 1.0)
     return f;
   f.value = s / n;
@@ -17,7 +17,7 @@ companion::Figure meanOf(double s, double q, double n) {
     return f;
   // Rounding may leave a tiny negative variance where every sample is equal.
   const double variance = std::max(0.0, (q / n - f.value * f.value) / (n - 1.0));
-  f.standardError = std::sqrt(variance);
+  f.error = std::sqrt(variance);
   return f;
 }
 
@@ -59,8 +59,8 @@ Combination only(std::initializer_list<Region> regions, double weight = 1.0) {
 }
 
 // The figure A / B with its first-order standard error; empty when B is not positive.
-companion::Figure ratio(const RegionMoments& m, const Combination& a, const Combination& b) {
-  companion::Figure f;
+companion::Estimate ratio(const RegionMoments& m, const Combination& a, const Combination& b) {
+  companion::Estimate f;
   if (m.n < 2.0)
     return f;
   const double ma = m.mean(a), mb = m.mean(b);
@@ -70,12 +70,8 @@ companion::Figure ratio(const RegionMoments& m, const Combination& a, const Comb
   const double variance = (m.covariance(a, a) - 2.0 * f.value * m.covariance(a, b) +
                            f.value * f.value * m.covariance(b, b)) /
                           (mb * mb);
-  f.standardError = std::sqrt(std::max(0.0, variance));
+  f.error = std::sqrt(std::max(0.0, variance));
   return f;
-}
-
-companion::CellSpan spanOf(const xray::CellRange& r) {
-  return {r.first, r.last};
 }
 
 }  // namespace
@@ -89,39 +85,39 @@ void describeStatistics(const ExactSums& sums, const xray::FieldCells& cells,
   data.filmScattered = data.filmScatteredError = emptyMap(companion::FilmCells);
   data.slicePrimary = data.slicePrimaryError = emptyMap(companion::DepthCells);
   data.sliceScattered = data.sliceScatteredError = emptyMap(companion::DepthCells);
-  for (int32_t ix = 1; ix <= 200; ++ix) {
-    for (int32_t iy = 1; iy <= 200; ++iy) {
-      const int32_t local = (ix - 1) * 200 + (iy - 1);
-      const std::size_t at = static_cast<std::size_t>(iy - 1) * 200 + (ix - 1);
+  for (int32_t ix = 1; ix <= FilmBins; ++ix) {
+    for (int32_t iy = 1; iy <= FilmBins; ++iy) {
+      const int32_t local = (ix - 1) * FilmBins + (iy - 1);
+      const std::size_t at = static_cast<std::size_t>(iy - 1) * FilmBins + (ix - 1);
       const Exact sp = sums.sum[FilmPrimaryOffset + local];
       const Exact ss = sums.sum[FilmScatteredOffset + local];
       const Exact qp = sums.squares[FilmPrimaryOffset + local];
       const Exact qs = sums.squares[FilmScatteredOffset + local];
       // A history reaches the film as a primary or as a scattered photon, never both: the
       // total's sums are the sums of the two.
-      const companion::Figure total = meanOf(toDouble(sp + ss), toDouble(qp + qs), n);
-      const companion::Figure primary = meanOf(toDouble(sp), toDouble(qp), n);
-      const companion::Figure scattered = meanOf(toDouble(ss), toDouble(qs), n);
+      const companion::Estimate total = meanOf(toDouble(sp + ss), toDouble(qp + qs), n);
+      const companion::Estimate primary = meanOf(toDouble(sp), toDouble(qp), n);
+      const companion::Estimate scattered = meanOf(toDouble(ss), toDouble(qs), n);
       data.filmTotal.values[at] = total.value;
-      data.filmTotalError.values[at] = total.standardError;
+      data.filmTotalError.values[at] = total.error;
       data.filmPrimary.values[at] = primary.value;
-      data.filmPrimaryError.values[at] = primary.standardError;
+      data.filmPrimaryError.values[at] = primary.error;
       data.filmScattered.values[at] = scattered.value;
-      data.filmScatteredError.values[at] = scattered.standardError;
+      data.filmScatteredError.values[at] = scattered.error;
     }
-    for (int32_t iz = 1; iz <= 100; ++iz) {
-      const int32_t local = (ix - 1) * 100 + (iz - 1);
-      const std::size_t at = static_cast<std::size_t>(iz - 1) * 200 + (ix - 1);
-      const companion::Figure primary =
+    for (int32_t iz = 1; iz <= DepthBins; ++iz) {
+      const int32_t local = (ix - 1) * DepthBins + (iz - 1);
+      const std::size_t at = static_cast<std::size_t>(iz - 1) * FilmBins + (ix - 1);
+      const companion::Estimate primary =
           meanOf(toDouble(sums.sum[SlicePrimaryOffset + local]),
                  toDouble(sums.squares[SlicePrimaryOffset + local]), n);
-      const companion::Figure scattered =
+      const companion::Estimate scattered =
           meanOf(toDouble(sums.sum[SliceScatteredOffset + local]),
                  toDouble(sums.squares[SliceScatteredOffset + local]), n);
       data.slicePrimary.values[at] = primary.value;
-      data.slicePrimaryError.values[at] = primary.standardError;
+      data.slicePrimaryError.values[at] = primary.error;
       data.sliceScattered.values[at] = scattered.value;
-      data.sliceScatteredError.values[at] = scattered.standardError;
+      data.sliceScatteredError.values[at] = scattered.error;
     }
   }
 
@@ -134,20 +130,20 @@ void describeStatistics(const ExactSums& sums, const xray::FieldCells& cells,
 
   companion::SummaryFigures& s = data.summary;
   s = {};
-  s.openX = spanOf(cells.openX);
-  s.leadX = spanOf(cells.leadX);
-  s.y = spanOf(cells.y);
+  s.openX = cells.openX;
+  s.leadX = cells.leadX;
+  s.y = cells.y;
   const double openCells = static_cast<double>(cells.openX.Count()) * cells.y.Count();
   const double leadCells = static_cast<double>(cells.leadX.Count()) * cells.y.Count();
   // Mean per film cell: the region total divided by its number of cells.
   const Combination filmOpen = only({FilmPrimaryOpen, FilmScatteredOpen}, 1.0 / openCells);
   const Combination filmLead = only({FilmPrimaryLead, FilmScatteredLead}, 1.0 / leadCells);
   const auto regionMean = [&](const Combination& a) {
-    companion::Figure f;
+    companion::Estimate f;
     if (m.n < 2.0 || !std::isfinite(a[0] + a[1] + a[2] + a[3]))
       return f;
     f.value = m.mean(a);
-    f.standardError = std::sqrt(std::max(0.0, m.covariance(a, a)));
+    f.error = std::sqrt(std::max(0.0, m.covariance(a, a)));
     return f;
   };
   if (openCells > 0)
@@ -163,14 +159,14 @@ void describeStatistics(const ExactSums& sums, const xray::FieldCells& cells,
 }
 
 void talliesFromExact(const ExactSums& sums, Tallies& tallies) {
-  for (int32_t ix = 1; ix <= 200; ++ix) {
-    for (int32_t iy = 1; iy <= 200; ++iy) {
-      const int32_t local = (ix - 1) * 200 + (iy - 1);
+  for (int32_t ix = 1; ix <= FilmBins; ++ix) {
+    for (int32_t iy = 1; iy <= FilmBins; ++iy) {
+      const int32_t local = (ix - 1) * FilmBins + (iy - 1);
       tallies.film.at(ix, iy) = static_cast<float>(
           toDouble(sums.sum[FilmPrimaryOffset + local] + sums.sum[FilmScatteredOffset + local]));
     }
-    for (int32_t iz = 1; iz <= 100; ++iz) {
-      const int32_t local = (ix - 1) * 100 + (iz - 1);
+    for (int32_t iz = 1; iz <= DepthBins; ++iz) {
+      const int32_t local = (ix - 1) * DepthBins + (iz - 1);
       tallies.slice.at(PrimaryKind, ix, iz) =
           static_cast<float>(toDouble(sums.sum[SlicePrimaryOffset + local]));
       tallies.slice.at(ScatteredKind, ix, iz) =

@@ -11,8 +11,8 @@
 // products: an approximation, good when the relative errors of A and B are small.
 #pragma once
 
+#include "common/companion/companion_data.h"
 #include "common/film_region.h"
-#include "companion_data.h"
 #include "history_tallies.h"
 #include "tallies.h"
 

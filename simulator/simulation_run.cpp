@@ -18,8 +18,8 @@
 
 #include "cli/command_line.h"
 #include "cli/version.h"
+#include "common/companion/companion_file.h"
 #include "common/data_folder.h"
-#include "companion_file.h"
 #include "console.h"
 #include "input_data.h"
 #include "result_file.h"

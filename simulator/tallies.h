@@ -12,8 +12,6 @@
 
 namespace phantomrun {
 
-constexpr int32_t FilmBins = 200;   // 40 cm across at 5 bins per cm
-constexpr int32_t DepthBins = 100;  // the slice maps reach 20 cm deep
 constexpr double BinsPerCm = 5.0;
 // The central slice: 0.25 cm on either side of the field centre y = 20 cm, limits included.
 constexpr float SliceLow = 19.75f;

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "companion_file.h"
+#include "common/companion/companion_file.h"
 #include "result_text.h"
 #include "view_data.h"
 

@@ -1,6 +1,6 @@
 // The companion file module: what is written is read back unchanged, a failed write keeps the
 // earlier file, and a file of another kind is refused with its name.
-#include "companion_file.h"
+#include "common/companion/companion_file.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ void expectSame(const CompanionData& a, const CompanionData& b) {
   EXPECT_EQ(a.filmScatteredError.values, b.filmScatteredError.values);
   EXPECT_EQ(a.sliceScattered.values, b.sliceScattered.values);
   EXPECT_EQ(a.summary.leadX.last, b.summary.leadX.last);
-  EXPECT_EQ(a.summary.meanFilmOpen.standardError, b.summary.meanFilmOpen.standardError);
+  EXPECT_EQ(a.summary.meanFilmOpen.error, b.summary.meanFilmOpen.error);
   EXPECT_EQ(a.summary.scatterToPrimaryFilmLead.value, b.summary.scatterToPrimaryFilmLead.value);
   // A figure with nothing to divide by stays NaN.
   EXPECT_TRUE(std::isnan(b.summary.leadToOpen.value));

@@ -215,7 +215,7 @@ TEST(HistoryTalliesTest, FilmAndSummaryErrorsMatchTheSpreadOfIndependentRuns) {
     const double average = sum / Runs;
     double z2 = 0.0;
     for (const auto& r : runs) {
-      const double z = ((r.summary.*figure).value - average) / (r.summary.*figure).standardError;
+      const double z = ((r.summary.*figure).value - average) / (r.summary.*figure).error;
       z2 += z * z;
     }
     const double chi2 = z2 / (Runs - 1);

@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "companion_file.h"
+#include "common/companion/companion_file.h"
 #include "test_support.h"
 #include "testing/child_process.h"
 
@@ -168,8 +168,7 @@ void expectSameStatistics(const companion::CompanionData& a, const companion::Co
     EXPECT_EQ((a.*map).values, (b.*map).values);
   }
   EXPECT_EQ(a.summary.leadToOpen.value, b.summary.leadToOpen.value);
-  EXPECT_EQ(a.summary.scatterToPrimaryFilmLead.standardError,
-            b.summary.scatterToPrimaryFilmLead.standardError);
+  EXPECT_EQ(a.summary.scatterToPrimaryFilmLead.error, b.summary.scatterToPrimaryFilmLead.error);
 }
 
 TEST_F(SeededRunTest, ThreadsAndPartsGiveTheSameFiles) {

@@ -1,12 +1,12 @@
 // Reading and writing the companion file of a run (HDF5) and the partial file of a share of a
-// seeded run. The only place of the tool set that calls HDF5: the simulator and the viewer use
-// these functions and the plain values of companion_data.h. The layout is documented in
-// docs/companion-file.md.
+// seeded run. With hdf5_io.h the only place of the tool set that calls HDF5: the simulator and
+// the viewer use these functions and the plain values of companion_data.h. The layout is
+// documented in docs/companion-file.md.
 #pragma once
 
 #include <string>
 
-#include "companion_data.h"
+#include "common/companion/companion_data.h"
 
 namespace phantomrun::companion {
 

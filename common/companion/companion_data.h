@@ -5,7 +5,7 @@
 // share, plus the exact sums that `phantomrun merge` adds up.
 //
 // Standard library only: the simulator fills these values, companion_file.h moves them to and
-// from HDF5, and any program that reads them links that module without touching HDF5 itself.
+// from HDF5, and the viewer reads them; only that module touches HDF5.
 #pragma once
 
 #include <array>
@@ -15,11 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "common/film_region.h"
+
 namespace phantomrun::companion {
 
-// Film map: 200 x 200 cells of 0.2 cm; slice maps: 100 depth bins x 200 columns of 0.2 cm.
-constexpr int32_t FilmCells = 200;
-constexpr int32_t DepthCells = 100;
+// Film map: 200 x 200 cells of 0.2 cm; slice maps: 100 depth bins x 200 columns of 0.2 cm
+// (the film grid of common/film_region.h).
+constexpr int32_t FilmCells = xray::film_region::kCells;
+constexpr int32_t DepthCells = xray::film_region::kDepthCells;
 constexpr int32_t HeaderLines = 9;
 
 // A map of doubles stored row by row: values[row * columns + column]. Film maps have rows iy
@@ -34,30 +37,28 @@ struct Map {
   }
 };
 
-// An estimate and its standard error; both NaN when the figure has nothing to divide by.
-struct Figure {
+// An estimate with its standard error; the value is NaN when the figure has nothing to divide
+// by, the error NaN when it is not known.
+struct Estimate {
   double value = std::numeric_limits<double>::quiet_NaN();
-  double standardError = std::numeric_limits<double>::quiet_NaN();
-};
+  double error = std::numeric_limits<double>::quiet_NaN();
 
-// A run of 1-based cell indices first..last; empty when last < first.
-struct CellSpan {
-  int32_t first = 1;
-  int32_t last = 0;
+  bool known() const { return value == value; }
+  bool hasError() const { return error == error; }
 };
 
 struct SummaryFigures {
   // Film cells of the field, split at the lead edge x = 20 cm (see common/film_region.h).
-  CellSpan openX, leadX, y;
-  Figure meanFilmOpen;  // keV per history per film cell, open half of the field
-  Figure meanFilmLead;  // the same under the lead
-  Figure leadToOpen;    // meanFilmLead / meanFilmOpen
+  xray::CellRange openX, leadX, y;
+  Estimate meanFilmOpen;  // keV per history per film cell, open half of the field
+  Estimate meanFilmLead;  // the same under the lead
+  Estimate leadToOpen;    // meanFilmLead / meanFilmOpen
   // Scattered over primary deposition in the central slice, all depths, per half of the field.
-  Figure scatterToPrimarySliceOpen;
-  Figure scatterToPrimarySliceLead;
+  Estimate scatterToPrimarySliceOpen;
+  Estimate scatterToPrimarySliceLead;
   // Scattered over primary energy reaching the film over each half of the field.
-  Figure scatterToPrimaryFilmOpen;
-  Figure scatterToPrimaryFilmLead;
+  Estimate scatterToPrimaryFilmOpen;
+  Estimate scatterToPrimaryFilmLead;
 };
 
 struct CompanionData {
