@@ -6,9 +6,12 @@
 #  - phantomrun, with the shipped input files copied in and a short run, writes its result;
 #  - phantomview draws the result;
 #  - the desktop entries start both windows (off screen) through the start wrapper, which seeds
-#    the user's working folder without overwriting the user's own file.
+#    the user's working folder without overwriting the user's own file;
+#  - the documents folder holds the licence in Debian's machine-readable copyright format, with
+#    the terms of LICENSE, and the validation report with every plot it shows.
 set -euo pipefail
 build=$1 bindir=$2 datadir=$3 wrapperdir=$4 mandir=$5 sharedir=$6 docdir=$7 version=$8
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 
 fail() {
   echo "FAIL: $*" >&2
@@ -25,7 +28,8 @@ data=$prefix/$datadir
 for f in "$bin"/{fluenview-en,fluenview-ja,fluencalc,phantomrun,phantomview} \
   "$prefix/$wrapperdir/fluenview-start" "$data"/{Mus-KV.dat,Water.mix,Water.xfs,PbMus.dat,Phantom.dat,Cu.ele} \
   "$prefix/$mandir"/man1/{fluencalc,phantomrun,phantomview}.1.gz \
-  "$prefix/$docdir"/{README.md,docs/formats.md,docs/images,data/README.md} \
+  "$prefix/$docdir"/{README.md,LICENSE,copyright,docs/formats.md,docs/images,data/README.md} \
+  "$prefix/$docdir"/docs/validation.md \
   "$prefix/$sharedir"/applications/fluenview-{en,ja}.desktop; do
   [ -e "$f" ] || fail "not installed: ${f#"$stage"}"
 done
@@ -37,6 +41,33 @@ done
 for program in fluencalc phantomrun phantomview; do
   [ "$("$bin/$program" --version)" = "$program $version" ] || fail "$program --version"
   zcat "$prefix/$mandir/man1/$program.1.gz" | grep -q '^\.TH' || fail "man page of $program"
+done
+
+# The copyright file as Debian reads it (python3-debian, strict): every file under the licence
+# of LICENSE, whose copyright line and terms it carries word for word.
+/usr/bin/python3 - "$prefix/$docdir/copyright" "$source_dir/LICENSE" <<'EOF' ||
+import re, sys
+from debian.copyright import Copyright
+with open(sys.argv[1], encoding="utf-8") as f:
+    c = Copyright(f, strict=True)
+licence = open(sys.argv[2], encoding="utf-8").read()
+holder, terms = re.match(r"(?s).*?Copyright \(c\) ([^\n]+)\n\n(.+)", licence).groups()
+assert c.header.known_format(), "not the machine-readable format"
+every = c.find_files_paragraph("any/file.cpp")
+assert every is not None and every.files == ("*",), "no paragraph for every file"
+assert every.copyright == holder, every.copyright
+name = every.license.synopsis
+stated = [p.license for p in c.all_license_paragraphs() if p.license.synopsis == name]
+assert name == "Expat" and len(stated) == 1, f"licence {name!r} not stated once"
+assert stated[0].text.strip() == terms.strip(), "terms differ from LICENSE"
+EOF
+  fail "the installed copyright file"
+# The validation report with every plot it shows.
+report=$prefix/$docdir/docs/validation.md
+plots=$(grep -o '](validation/[^)]*\.png)' "$report" | sed 's/^](//; s/)$//')
+[ -n "$plots" ] || fail "the validation report shows no plot"
+for plot in $plots; do
+  [ -s "$prefix/$docdir/docs/$plot" ] || fail "not installed: docs/$plot of the validation report"
 done
 
 empty=$(mktemp -d "$build/first-run.XXXXXX")
