@@ -17,23 +17,6 @@ namespace {
 constexpr std::array<ControlName, 3> kQuantityOptions = {kPhotonNumberOption, kExposureOption,
                                                          kEnergyOption};
 
-// The Click reactions of the check boxes and options; the others (the reference check box, the
-// colour options, the unit of the measured HVL) have none: their state is read when it is
-// needed.
-struct ClickReaction {
-  ControlName Control;
-  void (*Run)(Window&);
-};
-constexpr std::array<ClickReaction, 7> kClickReactions = {{
-    {kMatchingCheck, OnMatchingClick},
-    {kConstantPotentialOption, OnConstantPotentialClick},
-    {kThreePhaseOption, OnThreePhaseClick},
-    {kSinglePhaseOption, OnSinglePhaseClick},
-    {kPhotonNumberOption, OnPhotonNumberClick},
-    {kExposureOption, OnExposureClick},
-    {kEnergyOption, OnEnergyClick},
-}};
-
 void HideCursor(Controls& ui) {
   ui.SetVisible(kCursorVerticalLine, false);
   ui.SetVisible(kCursorHorizontalLine, false);
@@ -48,15 +31,6 @@ void EmptyFilterSet(Window& window) {
 }
 
 }  // namespace
-
-void Click(Window& window, ControlName control) {
-  for (const ClickReaction& reaction : kClickReactions) {
-    if (reaction.Control == control) {
-      reaction.Run(window);
-      return;
-    }
-  }
-}
 
 void OnMainWindowLoad(Window& window) {
   Controls& ui = window.Ui;

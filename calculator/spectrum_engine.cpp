@@ -1,9 +1,5 @@
 // The window's link to the spectrum engine's operations.
-#include "calculator/window.h"
-#include "engine/attenuation_table.h"
-#include "engine/calculation.h"
-#include "engine/exchange_file.h"
-#include "engine/material_file.h"
+#include "calculator/spectrum_engine.h"
 
 namespace calculator {
 

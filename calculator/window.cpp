@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "calculator/reactions.h"
+
 namespace calculator {
 
 Rgb PaletteColor(int index) {
@@ -30,6 +32,13 @@ Rgb PaletteColor(int index) {
     return kPalette[kPaletteBlack];
   }
   return kPalette[static_cast<std::size_t>(index)];
+}
+
+void Click(Window& window, ControlName control) {
+  const ControlReactions* reactions = ReactionsOf(control);
+  if (reactions != nullptr && reactions->Click != nullptr) {
+    reactions->Click(window);
+  }
 }
 
 void SetCheck(Window& window, ControlName control, bool checked) {

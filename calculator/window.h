@@ -2,18 +2,11 @@
 // by which a change of a check box or an option sets off its Click reaction.
 #pragma once
 
-#include <functional>
-#include <optional>
-#include <string>
-#include <string_view>
-
 #include "calculator/control_names.h"
 #include "calculator/controls.h"
 #include "calculator/editions/edition.h"
+#include "calculator/spectrum_engine.h"
 #include "calculator/state.h"
-#include "engine/calculation.h"
-#include "engine/exchange_file.h"
-#include "engine/material_file.h"
 
 namespace calculator {
 
@@ -21,31 +14,6 @@ namespace calculator {
 struct FilterDialogState {
   bool Loaded = false;
 };
-
-// The engine operations the window runs. The program uses the spectrum engine itself
-// (SpectrumEngine()); a test may stand in a scripted engine, for instance to make a
-// calculation fail at a chosen point.
-struct EngineProcedures {
-  std::function<engine::Outcome<engine::Coefficients>()> LoadAttenuationTable;
-  std::function<engine::Outcome<engine::SpectrumResult>(
-      const engine::IrradiationConditions&, const engine::FilterSet&, const engine::Coefficients&,
-      engine::DisplayQuantity)>
-      CalculateSpectrum;
-  std::function<engine::Outcome<engine::MatchedFiltration>(
-      const engine::IrradiationConditions&, const engine::FilterSet&, const engine::Coefficients&,
-      engine::Absorber, const std::string&)>
-      MatchInherentFiltration;
-  // Writes B_FLUEN.dat.
-  std::function<std::optional<engine::Failure>(const engine::ExchangeHeader&,
-                                               const engine::SpectrumResult&)>
-      WriteExchangeFile;
-  std::function<engine::Outcome<std::string>(const std::string&)> ReadMaterialName;
-  std::function<engine::Outcome<engine::MaterialFile>(const std::string&)> ReadMaterialFile;
-  std::function<engine::GridArray(const engine::MaterialFile&)> OptionalFilterAttenuation;
-};
-
-// The spectrum engine's own operations.
-const EngineProcedures& SpectrumEngine();
 
 // Everything a reaction needs, handed to each one explicitly.
 struct Window {
@@ -77,9 +45,8 @@ inline constexpr Rgb kWhite{255, 255, 255};
 // Background of the inherent-filtration box while matching is on.
 inline constexpr Rgb kLightYellow{255, 255, 192};
 
-// Runs the Click reaction of a check box or option, as the user's click does. Controls
-// without a reaction of their own are accepted and run nothing. The reactions are the main
-// window's; this dispatch lives beside them (main_window.cpp).
+// Runs the Click reaction of a control (calculator/reactions.h), as the user's click does.
+// Controls without a reaction of their own are accepted and run nothing.
 void Click(Window& window, ControlName control);
 
 // Sets a check box and runs its Click reaction if the state changed.

@@ -1,12 +1,8 @@
 #include "qt/qt_controls.h"
 
-#include <cmath>
-#include <utility>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -14,16 +10,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QMoveEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
-#include <QWindow>
 
-#include "calculator/cursor.h"
-#include "calculator/filter_dialog.h"
-#include "calculator/main_window.h"
+#include "calculator/reactions.h"
+#include "qt/control_widgets.h"
 #include "qt/fonts.h"
 
 namespace fluenview {
@@ -33,14 +24,6 @@ namespace {
 using editions::ControlKind;
 using editions::ControlLayout;
 
-// 15 twips are one pixel at 96 dots per inch.
-int Pixels(int twips) {
-  return static_cast<int>(std::lround(twips / 15.0));
-}
-
-QColor ToColor(int rgb) {
-  return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
 QColor ToColor(calculator::Rgb rgb) {
   return QColor(rgb.Red, rgb.Green, rgb.Blue);
 }
@@ -50,10 +33,6 @@ QPointF ToPoint(calculator::Point p) {
 QString ToQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-// Light cyan of the panels and of the controls standing on them, light yellow of the buttons.
-const QColor kLightCyan(0xC0, 0xFF, 0xFF);
-const QColor kButtonFace(0xFF, 0xFF, 0xC0);
 
 // The key codes the window logic expects: arrow keys 37 to 40, Enter 13; letters and digits
 // are their upper-case character codes.
@@ -87,136 +66,10 @@ int KeyCode(int qtKey) {
   return 0;
 }
 
-void SetPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
-  QPalette palette = widget->palette();
-  palette.setColor(role, color);
-  widget->setPalette(palette);
-}
-
-// Caption labels follow their caption's extent; the flag marks them.
-constexpr const char* kSizedToCaption = "fluenviewSizedToCaption";
-// The designed left edge of a caption label, from which a new caption grows.
-constexpr const char* kDesignLeft = "fluenviewDesignLeft";
-// Bordered labels centre their text; the flag marks them.
-constexpr const char* kCentredInBox = "fluenviewCentredInBox";
-
-// A text set into a box shows from its first character, as a classic text box does: the caret
-// goes to the start. (QLineEdit leaves it at the end and, for a text wider than the box, scrolls
-// the leading characters out of view: "78124.374" would read "124.374".)
-void ShowFromTheStart(QLineEdit* box, const QString& text) {
-  box->setText(text);
-  box->setCursorPosition(0);
-}
-
-// A bordered label centres a text that fits; a wider one starts at the left edge, so that its
-// first characters show instead of both ends being cut.
-void AlignInBox(QLabel* label) {
-  const bool fits =
-      label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
-  label->setAlignment(fits ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
-}
-
-// The whole of a caption label that grew past its design width shows: when it would run under a
-// text box of its window (which lies above it, as the readout box lies above the quantity
-// caption of the graph), it moves left to end just before the box.
-void KeepClearOfTextBoxes(QLabel* label) {
-  QWidget* window = label->window();
-  constexpr int kGap = 3;  // pixels between the caption and the box
-  for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
-    if (!box->isVisibleTo(window)) {
-      continue;
-    }
-    const QRect onWindow(label->mapTo(window, QPoint(0, 0)), label->size());
-    const QRect boxOnWindow(box->mapTo(window, QPoint(0, 0)), box->size());
-    if (onWindow.intersects(boxOnWindow) && boxOnWindow.left() > onWindow.left()) {
-      label->move(label->x() - (onWindow.right() + 1 + kGap - boxOnWindow.left()), label->y());
-    }
-  }
-}
-
-// A frame as designed: its own background, an etched border and the caption on the border's
-// top line. Qt's styles tint a group box's inside, which would set the options standing on it
-// apart from the frame.
-class FrameBox final : public QGroupBox {
- public:
-  FrameBox(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
-
- protected:
-  void paintEvent(QPaintEvent* /*event*/) override {
-    QPainter painter(this);
-    const QColor background = palette().color(QPalette::Window);
-    painter.fillRect(rect(), background);
-    const QFontMetrics metrics(font());
-    const int borderTop = title().isEmpty() ? 0 : metrics.height() / 2;
-    const QRect border = rect().adjusted(0, borderTop, -2, -2);
-    painter.setPen(QColor(128, 128, 128));
-    painter.drawRect(border);
-    painter.setPen(Qt::white);
-    painter.drawRect(border.translated(1, 1));
-    if (!title().isEmpty()) {
-      // The caption starts 8 pixels in, on a strip of the frame's background.
-      const QRect caption(8, 0, metrics.horizontalAdvance(title()) + 4, metrics.height());
-      painter.fillRect(caption, background);
-      painter.setPen(palette().color(QPalette::WindowText));
-      painter.drawText(caption, Qt::AlignCenter, title());
-    }
-  }
-};
-
 }  // namespace
-
-QPoint CentredFrameTopLeft(const QRect& available, const QSize& clientSize, const QMargins& frame) {
-  const QSize whole = clientSize.grownBy(frame);
-  return available.topLeft() +
-         QPoint((available.width() - whole.width()) / 2, (available.height() - whole.height()) / 2);
-}
-
-FormWidget::FormWidget(QWidget* parent) : QWidget(parent, Qt::Window) {
-  // A single fixed border with a close control only: no maximise, no minimise.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-}
-
-void FormWidget::Centre() {
-  QScreen* shown_on = screen() ? screen() : QGuiApplication::primaryScreen();
-  if (shown_on == nullptr) {
-    return;
-  }
-  centredWithFrame_ = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-  // A window's position is that of its frame's top-left corner.
-  move(CentredFrameTopLeft(shown_on->availableGeometry(), size(), centredWithFrame_));
-  centred_ = true;
-}
-
-void FormWidget::CentreIfFramed() {
-  if (centred_ && isVisible() && windowHandle() &&
-      windowHandle()->frameMargins() != centredWithFrame_) {
-    Centre();
-  }
-}
-
-// The frame may be known when the window is shown, or only when the window manager has framed
-// it, which moves the window.
-void FormWidget::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  CentreIfFramed();
-}
-
-void FormWidget::moveEvent(QMoveEvent* event) {
-  QWidget::moveEvent(event);
-  CentreIfFramed();
-}
-
-void FormWidget::closeEvent(QCloseEvent* event) {
-  if (OnClose) {
-    OnClose();
-  }
-  event->accept();
-}
 
 QtControls::QtControls(const editions::Edition& edition) : edition_(edition) {
   form2_ = BuildWindow("Form2", nullptr);
-  form2_->OnClose = [this] { Run(calculator::OnMainWindowClose); };
   qApp->installEventFilter(this);
 }
 
@@ -260,173 +113,92 @@ FormWidget* QtControls::BuildWindow(const std::string& window, QWidget* parent) 
   for (std::size_t i = 1; i < order.size(); ++i) {
     QWidget::setTabOrder(widgets_.at(order[i - 1]), widgets_.at(order[i]));
   }
+  Connect(window, form);
   return form;
 }
 
 void QtControls::BuildControl(const ControlLayout& layout) {
   QWidget* container = widgets_.at(layout.Container);
+  auto* picture = dynamic_cast<PictureBox*>(container);
+  if (layout.Kind == ControlKind::Line) {
+    AddLine(layout, picture);
+    return;
+  }
   const std::string& name = layout.Control;
-  const QString caption = ToQString(editions::CaptionOf(edition_, name));
   QPoint origin(Pixels(layout.Left), Pixels(layout.Top));
   // Inside a picture box positions count from its inner area.
-  if (auto* picture = dynamic_cast<PictureBox*>(container)) {
-    if (layout.Kind == ControlKind::Line) {
-      const ControlLayout* design = editions::LayoutOf(edition_, layout.Container);
-      const QPointF from(layout.Left / design->TwipsPerUnitX, layout.Top / design->TwipsPerUnitY);
-      const QPointF to(layout.Width / design->TwipsPerUnitX, layout.Height / design->TwipsPerUnitY);
-      lines_[name] = {picture,
-                      picture->AddOverlay(from, to, ToColor(layout.ForeColor), layout.Visible)};
-      return;
-    }
+  if (picture != nullptr) {
     origin += picture->InnerOrigin();
   }
-  const QSize size(Pixels(layout.Width), Pixels(layout.Height));
-
-  QWidget* widget = nullptr;
-  switch (layout.Kind) {
-    case ControlKind::PanelLabel: {
-      auto* label = new QLabel(container);
-      label->setFrameStyle(QFrame::Box | QFrame::Plain);
-      label->setAutoFillBackground(true);
-      SetPaletteColor(label, QPalette::Window, kLightCyan);
-      widget = label;
-      break;
-    }
-    case ControlKind::CaptionLabel:
-    case ControlKind::FixedLabel:
-    case ControlKind::BoxLabel: {
-      auto* label = new QLabel(caption, container);
-      label->setAttribute(Qt::WA_TransparentForMouseEvents);
-      if (layout.Kind == ControlKind::BoxLabel) {
-        label->setFrameStyle(QFrame::Box | QFrame::Plain);
-        label->setAlignment(Qt::AlignCenter);
-        label->setAutoFillBackground(true);
-        label->setProperty(kCentredInBox, true);
-      } else {
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      }
-      label->setProperty(kSizedToCaption, layout.Kind == ControlKind::CaptionLabel);
-      label->setProperty(kDesignLeft, origin.x());
-      widget = label;
-      break;
-    }
-    case ControlKind::TextBox: {
-      auto* box = new QLineEdit(container);
-      ShowFromTheStart(box, caption);
-      widget = box;
-      break;
-    }
-    case ControlKind::CommandButton: {
-      auto* button = new QPushButton(caption, container);
-      button->setAutoDefault(false);
-      SetPaletteColor(button, QPalette::Button, kButtonFace);
-      widget = button;
-      break;
-    }
-    case ControlKind::OptionButton:
-    case ControlKind::CheckBox: {
-      QAbstractButton* button = layout.Kind == ControlKind::OptionButton
-                                    ? static_cast<QAbstractButton*>(new QRadioButton(container))
-                                    : static_cast<QAbstractButton*>(new QCheckBox(container));
-      button->setText(caption);
-      button->setChecked(layout.Selected);
-      button->setAutoFillBackground(true);
-      button->setBackgroundRole(QPalette::Window);  // buttons fill with the button face
-      SetPaletteColor(button, QPalette::Window, kLightCyan);
-      widget = button;
-      break;
-    }
-    case ControlKind::Frame: {
-      auto* frame = new FrameBox(caption, container);
-      frame->setAutoFillBackground(true);
-      SetPaletteColor(frame, QPalette::Window, kLightCyan);
-      widget = frame;
-      break;
-    }
-    case ControlKind::PictureBox: {
-      widget = new PictureBox(container, size, layout.TwipsPerUnitX, layout.TwipsPerUnitY);
-      break;
-    }
-    case ControlKind::FileList: {
-      auto* list = new QListWidget(container);
-      list->setSelectionMode(QAbstractItemView::SingleSelection);
-      widget = list;
-      break;
-    }
-    case ControlKind::Line:
-      return;  // lines live only inside picture boxes
-  }
-
-  widget->setObjectName(QString::fromStdString(name));
-  if (layout.TextFont.Points > 0.0) {
-    widget->setFont(DesignFont(layout.TextFont));
-  }
-  if (layout.ForeColor != editions::kDefaultColor) {
-    const QColor fore = ToColor(layout.ForeColor);
-    SetPaletteColor(widget, QPalette::WindowText, fore);
-    SetPaletteColor(widget, QPalette::Text, fore);
-    SetPaletteColor(widget, QPalette::ButtonText, fore);
-  }
-  if (layout.BackColor != editions::kDefaultColor) {
-    SetPaletteColor(widget, QPalette::Base, ToColor(layout.BackColor));
-    SetPaletteColor(widget, QPalette::Window, ToColor(layout.BackColor));
-  }
-  const std::string tooltip = editions::TooltipOf(edition_, name);
-  if (!tooltip.empty()) {
-    widget->setToolTip(ToQString(tooltip));
-  }
-  widget->setGeometry(QRect(origin, size));
-  if (layout.Kind == ControlKind::CaptionLabel) {
-    widget->adjustSize();
-  }
-  if (layout.Kind == ControlKind::OptionButton || layout.Kind == ControlKind::CheckBox) {
-    // A caption taller than the designed height (the 14.25-point captions of the rectification
-    // options on 255 twips) would lose its descenders: the control grows about its designed
-    // centre line, so the caption stays where it was designed and draws whole.
-    const int needed = widget->sizeHint().height();
-    if (needed > size.height()) {
-      widget->setGeometry(
-          QRect(origin - QPoint(0, (needed - size.height()) / 2), QSize(size.width(), needed)));
-    }
-  }
+  QWidget* widget =
+      BuildControlWidget(layout, container, origin, ToQString(editions::CaptionOf(edition_, name)),
+                         ToQString(editions::TooltipOf(edition_, name)));
   widgets_[name] = widget;
   Connect(name, widget);
 }
 
+// A line lives only inside a picture box, as an overlay of its image, in the picture's units.
+void QtControls::AddLine(const ControlLayout& layout, PictureBox* picture) {
+  if (picture == nullptr) {
+    return;
+  }
+  const ControlLayout* design = editions::LayoutOf(edition_, layout.Container);
+  const QPointF from(layout.Left / design->TwipsPerUnitX, layout.Top / design->TwipsPerUnitY);
+  const QPointF to(layout.Width / design->TwipsPerUnitX, layout.Height / design->TwipsPerUnitY);
+  lines_[layout.Control] = {
+      picture, picture->AddOverlay(from, to, ToColor(layout.ForeColor), layout.Visible)};
+}
+
 void QtControls::Connect(const std::string& name, QWidget* widget) {
+  const calculator::ControlReactions* reactions = calculator::ReactionsOf(name);
+  if (reactions == nullptr) {
+    return;
+  }
+  if (reactions->Close != nullptr) {
+    auto* form = static_cast<FormWidget*>(widget);
+    const bool dialog = name == calculator::kFilterDialog;
+    form->OnClose = [this, close = reactions->Close, dialog] {
+      Run(close);
+      if (dialog) {
+        // The close control discards the instance; the next opening builds a new one.
+        DiscardDialog();
+      }
+    };
+  }
+  if (reactions->MouseMove != nullptr) {
+    static_cast<PictureBox*>(widget)->OnMouseMove = [this, move = reactions->MouseMove](float x,
+                                                                                        float y) {
+      Run([move, x, y](calculator::Window& w) { move(w, x, y); });
+    };
+  }
+  // Key downs reach the reactions through the event filter.
   using Reaction = void (*)(calculator::Window&);
-  static const std::map<std::string_view, Reaction, std::less<>> kButtons = {
-      {calculator::kCalculateButton, calculator::OnCalculateClick},
-      {calculator::kClearResetButton, calculator::OnClearResetClick},
-      {calculator::kSettingButton, calculator::OnSettingClick},
-      {calculator::kReleaseButton, calculator::OnReleaseClick},
-      {calculator::kOkButton, calculator::OnOkClick},
-      {calculator::kDialogOkButton, calculator::OnDialogOkClick},
-      {calculator::kDialogCancelButton, calculator::OnDialogCancelClick},
-  };
-  if (auto found = kButtons.find(name); found != kButtons.end()) {
-    Reaction reaction = found->second;
-    connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this,
-            [this, reaction] { Run(reaction); });
-  } else if (auto* option = qobject_cast<QRadioButton*>(widget)) {
+  const Reaction click = reactions->Click;
+  if (click == nullptr) {
+    return;
+  }
+  if (auto* option = qobject_cast<QRadioButton*>(widget)) {
     // An option runs its Click only when the user's click selects it.
     connect(option, &QRadioButton::pressed, this,
             [this, name, option] { selectedWhenPressed_[name] = option->isChecked(); });
-    connect(option, &QRadioButton::clicked, this, [this, name] {
+    connect(option, &QRadioButton::clicked, this, [this, name, click] {
       if (!selectedWhenPressed_[name]) {
-        Run([&name](calculator::Window& w) { calculator::Click(w, name); });
+        Run(click);
       }
     });
-  } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
-    connect(check, &QCheckBox::clicked, this,
-            [this, name] { Run([&name](calculator::Window& w) { calculator::Click(w, name); }); });
-  } else if (name == calculator::kGraph) {
-    static_cast<PictureBox*>(widget)->OnMouseMove = [this](float x, float y) {
-      Run([x, y](calculator::Window& w) { calculator::OnGraphMouseMove(w, x, y); });
-    };
-  } else if (name == calculator::kMaterialFileList) {
-    connect(static_cast<QListWidget*>(widget), &QListWidget::itemSelectionChanged, this,
-            [this] { Run(calculator::OnMaterialFileClick); });
+  } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    // Command buttons, and check boxes whenever the user changes their state.
+    connect(button, &QAbstractButton::clicked, this, [this, click] { Run(click); });
+  } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
+    connect(list, &QListWidget::itemSelectionChanged, this, [this, click] { Run(click); });
+  }
+}
+
+void QtControls::RunKeyDown(QWidget* receiver, int keyCode) {
+  const calculator::ControlReactions* reactions =
+      calculator::ReactionsOf(receiver->objectName().toStdString());
+  if (reactions != nullptr && reactions->KeyDown != nullptr) {
+    Run([key = reactions->KeyDown, keyCode](calculator::Window& w) { key(w, keyCode); });
   }
 }
 
@@ -447,11 +219,11 @@ bool QtControls::eventFilter(QObject* watched, QEvent* event) {
   if (!firstReceiver) {
     return false;
   }
-  if (top == form2_) {
-    // Key preview: the window sees the key before the focused control, which still gets it.
-    Run([code](calculator::Window& w) { calculator::OnMainWindowKeyDown(w, code); });
-  } else if (widget == Find(calculator::kFilterThicknessBox)) {
-    Run([code](calculator::Window& w) { calculator::OnThicknessKeyDown(w, code); });
+  // Key preview: the window's own reaction sees the key before the focused control, which still
+  // gets it, and then its own reaction.
+  RunKeyDown(top, code);
+  if (widget != top) {
+    RunKeyDown(widget, code);
   }
   // Enter on a focused button presses it.
   if (code == 13 && !ended_) {
@@ -488,8 +260,8 @@ std::string QtControls::Text(std::string_view control) {
 }
 
 void QtControls::SetText(std::string_view control, const std::string& text) {
-  if (auto* box = qobject_cast<QLineEdit*>(Find(control))) {
-    ShowFromTheStart(box, QString::fromStdString(text));
+  if (auto* box = dynamic_cast<TextBox*>(Find(control))) {
+    box->ShowText(QString::fromStdString(text));
   }
 }
 
@@ -567,15 +339,7 @@ void QtControls::SetCaption(std::string_view control, const std::string& caption
   QWidget* widget = Find(control);
   const QString text = QString::fromStdString(caption);
   if (auto* label = qobject_cast<QLabel*>(widget)) {
-    label->setText(text);
-    if (label->property(kSizedToCaption).toBool()) {
-      label->adjustSize();  // from its left edge
-      label->move(label->property(kDesignLeft).toInt(), label->y());
-      KeepClearOfTextBoxes(label);
-    }
-    if (label->property(kCentredInBox).toBool()) {
-      AlignInBox(label);
-    }
+    ShowCaption(label, text);
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     button->setText(text);
   } else if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
@@ -614,11 +378,6 @@ void QtControls::LoadWindow(std::string_view window) {
   }
   form1_ = BuildWindow("Form1", form2_);
   form1Centred_ = false;
-  form1_->OnClose = [this] {
-    // The close control discards the instance; the next opening builds a new one.
-    Run(calculator::OnDialogUnload);
-    DiscardDialog();
-  };
 }
 
 void QtControls::DiscardDialog() {

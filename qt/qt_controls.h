@@ -1,51 +1,24 @@
 // The calculator's control operations on Qt Widgets: both windows built from the edition's
 // layout, every control a real widget addressed by its design name, and the user's actions
-// passed to the window logic's reactions. No calculation or reaction logic lives here.
+// passed to the window logic's reactions by its table (calculator/reactions.h). No calculation
+// or reaction logic lives here.
 #pragma once
 
 #include <map>
 #include <string>
 #include <string_view>
 
-#include <QMargins>
 #include <QObject>
-#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 
 #include "calculator/controls.h"
 #include "calculator/editions/edition.h"
 #include "calculator/window.h"
+#include "qt/form_widget.h"
 #include "qt/picture_box.h"
 
 namespace fluenview {
-
-// A top-level window of the design: fixed size, single border, no maximise or minimise button;
-// its close control is passed on instead of closing it directly.
-class FormWidget final : public QWidget {
- public:
-  explicit FormWidget(QWidget* parent);
-  std::function<void()> OnClose;
-  // Centres the window on its screen with the window manager's frame included. The frame is
-  // known only once the window manager has framed the shown window; the window is centred again
-  // then.
-  void Centre();
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
-
- private:
-  // Centres again when the frame became known after the last centring.
-  void CentreIfFramed();
-  bool centred_ = false;
-  QMargins centredWithFrame_;
-};
-
-// The top-left corner of the frame of a window with the given client size and frame margins
-// whose whole frame is centred in `available`.
-QPoint CentredFrameTopLeft(const QRect& available, const QSize& clientSize, const QMargins& frame);
 
 class QtControls final : public QObject, public calculator::Controls {
  public:
@@ -113,7 +86,11 @@ class QtControls final : public QObject, public calculator::Controls {
 
   FormWidget* BuildWindow(const std::string& window, QWidget* parent);
   void BuildControl(const editions::ControlLayout& layout);
+  void AddLine(const editions::ControlLayout& layout, PictureBox* picture);
+  // Passes the widget's events to the control's reactions (calculator/reactions.h).
   void Connect(const std::string& name, QWidget* widget);
+  // Runs the key-down reaction of a window or control, if it has one.
+  void RunKeyDown(QWidget* receiver, int keyCode);
   void DiscardDialog();
   // Runs a reaction of the window logic unless the program has ended.
   template <typename Reaction>

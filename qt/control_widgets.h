@@ -1,0 +1,41 @@
+// The widget of each control kind, built from the control's design: the looks of its kind (panel
+// labels light cyan and bordered, command buttons light yellow, ...), then what the design gives
+// every control (font, colours, tooltip, position and size). Lines are no widgets: they lie over
+// their picture box's image (picture_box.h).
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include "calculator/editions/edition.h"
+
+namespace fluenview {
+
+// Pixels of a length in twips: 15 twips are one pixel at 96 dots per inch.
+int Pixels(int twips);
+QColor ToColor(int rgb);  // 0xRRGGBB
+void SetPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor& color);
+
+// A one-line text box. A text the program sets shows from its first character, as a classic
+// text box shows it.
+class TextBox final : public QLineEdit {
+ public:
+  explicit TextBox(QWidget* parent) : QLineEdit(parent) {}
+  void ShowText(const QString& text);
+};
+
+// Sets a label's caption: a label sized to its caption grows from its designed left edge and
+// keeps clear of the text boxes of its window; a bordered label centres a caption that fits.
+void ShowCaption(QLabel* label, const QString& caption);
+
+// Builds the widget of a control of any kind but a line, in `container` at `origin` (in the
+// container's pixels), with its design caption and tooltip.
+QWidget* BuildControlWidget(const editions::ControlLayout& layout, QWidget* container,
+                            QPoint origin, const QString& caption, const QString& tooltip);
+
+}  // namespace fluenview
