@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QMoveEvent>
 #include <QScreen>
 #include <QShowEvent>
@@ -40,10 +41,23 @@ void FormWidget::CentreIfFramed() {
 }
 
 // The frame may be known when the window is shown, or only when the window manager has framed
-// it, which moves the window.
+// it, which moves the window. A window shown again goes back to where it was: a window manager
+// that drops the frame of a hidden window and frames it anew must not send it to the centre.
 void FormWidget::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (hiddenAt_ && pos() != *hiddenAt_) {
+    move(*hiddenAt_);
+  }
   CentreIfFramed();
+}
+
+void FormWidget::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // Minimising is the window system's business; a hide by the program ends the first placing.
+  if (!event->spontaneous()) {
+    hiddenAt_ = pos();
+    centred_ = false;
+  }
 }
 
 void FormWidget::moveEvent(QMoveEvent* event) {

@@ -7,7 +7,8 @@
 #                recipe test (it is skipped without them); numpy, matplotlib and h5py for the
 #                validation report (`make validate` and its short version among the tests);
 #                python3-debian, whose reader of Debian's copyright format checks the installed
-#                copyright file (staged install test)
+#                copyright file (staged install test); an X server without a screen and a window
+#                manager for the window test that needs one (it is skipped without them)
 #   fuzz         clang and its fuzzing runtime for `make fuzz`
 #   screenshots  an X server without a screen, to take pictures of the real windows by hand
 #   tidy         clang-tidy for `make tidy`
@@ -21,7 +22,7 @@ group_packages() {
       echo cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev \
         qt6-base-dev fonts-liberation fonts-ipafont-gothic \
         libhdf5-dev libcli11-dev librandom123-dev libtiff-dev help2man ;;
-    test) echo parallel python3-h5py python3-numpy python3-matplotlib python3-debian ;;
+    test) echo parallel python3-h5py python3-numpy python3-matplotlib python3-debian xvfb twm ;;
     package) echo dpkg-dev file ;;
     fuzz) echo clang libclang-rt-14-dev ;;
     screenshots) echo xvfb xauth ;;

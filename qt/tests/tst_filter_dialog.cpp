@@ -43,6 +43,7 @@ class FilterDialogTest : public QObject {
   void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
   void storesThreeFiltersFromTheMaterialFiles();
   void closeControlDiscardsTheInstance();
+  void reopenedDialogComesBackWhereItWas();
   void shippedMaterialsFitTheListAndTheDialog_data();
   void shippedMaterialsFitTheListAndTheDialog();
 };
@@ -140,6 +141,33 @@ void FilterDialogTest::closeControlDiscardsTheInstance() {
 
 QTEST_MAIN(FilterDialogTest)
 #include "tst_filter_dialog.moc"
+
+// Hidden by Cancel or OK and opened again, the dialog comes back where the user left it (a
+// window manager may frame it anew, which must not send it back to the centre).
+void FilterDialogTest::reopenedDialogComesBackWhereItWas() {
+  Session s(editions::English(), {"Mus-KV.dat", "Al.ele"});
+  s.Start();
+  auto open = [&s] {
+    s.Click("Command4");
+    QVERIFY(QTest::qWaitForWindowExposed(s.Ui().DialogWindow()));
+    QTest::qWait(200);  // the window manager frames it
+  };
+  open();
+  QWidget* dialog = s.Ui().DialogWindow();
+  const QPoint moved = dialog->pos() + QPoint(-150, 90);
+  dialog->move(moved);  // the user drags it aside
+  QTest::qWait(100);
+  s.Click("Form1.Command2");
+  QVERIFY(!dialog->isVisible());
+  open();
+  QCOMPARE(dialog->pos(), moved);
+  s.Get<QListWidget>("Form1.File1")->setCurrentRow(0);
+  s.Type("Form1.Text2", "1");
+  s.Click("Form1.Command1");
+  QCOMPARE(s.State().Filters.Count(), 1);
+  open();
+  QCOMPARE(dialog->pos(), moved);
+}
 
 void FilterDialogTest::shippedMaterialsFitTheListAndTheDialog_data() {
   QTest::addColumn<QString>("edition");
