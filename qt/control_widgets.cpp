@@ -1,5 +1,6 @@
 #include "qt/control_widgets.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QCheckBox>
@@ -8,6 +9,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include "qt/fonts.h"
 #include "qt/picture_box.h"
@@ -232,9 +235,61 @@ void SetPaletteColor(QWidget* widget, QPalette::ColorRole role, const QColor& co
 
 void TextBox::ShowText(const QString& text) {
   setText(text);
+  if (fitsItsText_) {
+    FitFont();
+  }
   // QLineEdit leaves the caret at the end and, for a text wider than the box, scrolls the
   // leading characters out of view: "78124.374" would read "124.374".
   setCursorPosition(0);
+}
+
+void TextBox::SetFitsItsText(bool fits) {
+  if (fits && !fitsItsText_) {
+    designFont_ = font();
+    designTooltip_ = toolTip();
+  }
+  fitsItsText_ = fits;
+  if (fits) {
+    FitFont();
+  }
+}
+
+bool TextBox::FitsAt(const QFont& font) const {
+  // A line edit scrolls unless the text, the caret after it and the font's widest overhangs on
+  // the left (counted twice: before the text and as the caret's own margin) and on the right
+  // fit its line.
+  const QFontMetrics metrics(font);
+  const int left = std::max(0, -metrics.minLeftBearing());
+  const int right = std::max(0, -metrics.minRightBearing());
+  return metrics.horizontalAdvance(text()) + 1 + 2 * left + right <= LineWidth();
+}
+
+void TextBox::FitFont() {
+  QFont fitted = designFont_;
+  int pixels = QFontInfo(fitted).pixelSize();
+  fitted.setPixelSize(pixels);
+  while (pixels > kSmallestReadablePixels && !FitsAt(fitted)) {
+    fitted.setPixelSize(--pixels);
+  }
+  // Then narrower glyphs of that size.
+  constexpr int kStretchStep = 5;  // per cent of the normal width
+  for (int stretch = QFont::Unstretched - kStretchStep;
+       stretch >= kNarrowestReadableStretch && !FitsAt(fitted); stretch -= kStretchStep) {
+    fitted.setStretch(stretch);
+  }
+  setFont(fitted);
+  setToolTip(FitsAt(fitted) ? designTooltip_ : text());
+}
+
+int TextBox::LineWidth() const {
+  // Inside its contents a line edit keeps a margin of 2 pixels on either side of its line.
+  constexpr int kLineMargins = 2 * 2;
+  QStyleOptionFrame option;
+  initStyleOption(&option);
+  const QRect contents = style()
+                             ->subElementRect(QStyle::SE_LineEditContents, &option, this)
+                             .marginsRemoved(textMargins());
+  return contents.width() - kLineMargins;
 }
 
 void ShowCaption(QLabel* label, const QString& caption) {
@@ -246,6 +301,24 @@ void ShowCaption(QLabel* label, const QString& caption) {
   }
   if (label->property(kCentredInBox).toBool()) {
     AlignInBox(label);
+  }
+}
+
+void KeepTabStopsOnSelectedOptions(QWidget* window) {
+  const auto placeTabStops = [](QWidget* container) {
+    const QList<QRadioButton*> options =
+        container->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+    const bool anySelected =
+        std::any_of(options.begin(), options.end(), [](QRadioButton* o) { return o->isChecked(); });
+    for (QRadioButton* option : options) {
+      option->setFocusPolicy(option->isChecked() || !anySelected ? Qt::StrongFocus
+                                                                 : Qt::ClickFocus);
+    }
+  };
+  for (QRadioButton* option : window->findChildren<QRadioButton*>()) {
+    QObject::connect(option, &QRadioButton::toggled, option,
+                     [placeTabStops, option] { placeTabStops(option->parentWidget()); });
+    placeTabStops(option->parentWidget());
   }
 }
 

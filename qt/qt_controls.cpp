@@ -66,6 +66,11 @@ int KeyCode(int qtKey) {
   return 0;
 }
 
+// The readout boxes under the graph show every value whole, however many digits it has.
+bool FitsItsText(std::string_view control) {
+  return control == calculator::kCursorEnergyBox || control == calculator::kCursorValueBox;
+}
+
 }  // namespace
 
 QtControls::QtControls(const editions::Edition& edition) : edition_(edition) {
@@ -113,6 +118,7 @@ FormWidget* QtControls::BuildWindow(const std::string& window, QWidget* parent) 
   for (std::size_t i = 1; i < order.size(); ++i) {
     QWidget::setTabOrder(widgets_.at(order[i - 1]), widgets_.at(order[i]));
   }
+  KeepTabStopsOnSelectedOptions(form);
   Connect(window, form);
   return form;
 }
@@ -133,6 +139,9 @@ void QtControls::BuildControl(const ControlLayout& layout) {
   QWidget* widget =
       BuildControlWidget(layout, container, origin, ToQString(editions::CaptionOf(edition_, name)),
                          ToQString(editions::TooltipOf(edition_, name)));
+  if (auto* box = dynamic_cast<TextBox*>(widget); box != nullptr && FitsItsText(name)) {
+    box->SetFitsItsText(true);
+  }
   widgets_[name] = widget;
   Connect(name, widget);
 }

@@ -1,10 +1,10 @@
 // Renders the windows of both editions to PNG files for the documentation. Each main window shows
 // the exposure spectra of two calculations: a faint reference (red, 30 kV behind 2 mm Al) and a
 // 100 kV spectrum (blue) behind two optional filters, drawn on the reference's scale, with the
-// cursor on a bin whose readout is wider than its box; the filter list holds the two longest
-// shipped material names. Each optional filter dialog lists every shipped material file, one
-// picked and its name previewed. Works in a temporary directory seeded from data/. Usage: fluenview-render OUTPUT_DIR
-// (run it on the offscreen platform).
+// cursor on a bin whose readout is wider than its box at the design font; the filter list holds
+// the two longest shipped material names. Each optional filter dialog lists every shipped
+// material file, one picked and its name previewed. Works in a temporary directory seeded from
+// data/. Usage: fluenview-render OUTPUT_DIR (run it on the offscreen platform).
 #include <cstdio>
 #include <memory>
 

@@ -60,6 +60,10 @@ class MainWindowTest : public QObject {
   void matchingWarnsWithoutMeasuredHvlThenMatches();
   void cursorFollowsTheMouseAndTheArrowKeys();
   void boxesShowTheirTextFromTheFirstCharacter();
+  void readoutShowsEveryValueWhole_data();
+  void readoutShowsEveryValueWhole();
+  void tabIntoTheQuantityGroupLandsOnTheSelectedOption_data();
+  void tabIntoTheQuantityGroupLandsOnTheSelectedOption();
   void captionsDrawWhole_data();
   void captionsDrawWhole();
   void windowsAreCentredWithTheirFrame();
@@ -128,7 +132,7 @@ void MainWindowTest::startUpState() {
   QCOMPARE(form->focusWidget(), s.Ui().Find("Picture3"));
   for (std::size_t i = 1; i < order.size(); ++i) {
     QWidget* next = s.Ui().Find(order[i - 1])->nextInFocusChain();
-    while (!(next->focusPolicy() & Qt::TabFocus)) {
+    while (next->focusPolicy() == Qt::NoFocus) {
       next = next->nextInFocusChain();
     }
     QCOMPARE(next->objectName().toStdString(), order[i]);
@@ -272,24 +276,11 @@ bool ShowsTheStartOfAWideText(QLineEdit* box) {
 void MainWindowTest::boxesShowTheirTextFromTheFirstCharacter() {
   Session s(editions::English(), {"Mus-KV.dat"});
   s.Start();
-  // A faint reference spectrum (20 kV behind 30 mm Al), then one at 150 kV on its scale: the
-  // readout at the K lines is thousands of percent, wider than its box.
-  s.Get<QCheckBox>("Check1")->setChecked(true);
-  s.Type("Text1", "20");
-  s.Type("Text2", "30");
-  s.Click("Command1");
-  s.Type("Text1", "150");
-  s.Type("Text2", "2.5");
-  s.Click("Command1");
-  fluenview::PictureBox* graph = s.Ui().Picture("Picture3");
-  MoveMouse(graph, graph->InnerOrigin() + graph->ToPixels(QPointF(1000 + 15 * 119, 1000)));
-  QVERIFY2(s.Text("Text7").toDouble() > 10000, qPrintable(s.Text("Text7")));
-  QVERIFY2(ShowsTheStartOfAWideText(s.Get<QLineEdit>("Text7")), qPrintable(s.Text("Text7")));
-
-  // Every box the program writes, the dialog's included.
+  // Every box the program writes but the readout (which fits the text to itself, below), the
+  // dialog's included.
   s.Click("Command4");
   const QString wide = QStringLiteral("12345678.123456789");
-  for (const char* box : {"Text1", "Text2", "Text6", "Text8", "Text9", "Text13", "Form1.Text2"}) {
+  for (const char* box : {"Text1", "Text2", "Text8", "Text9", "Text13", "Form1.Text2"}) {
     s.Ui().SetText(box, wide.toStdString());
     QVERIFY2(ShowsTheStartOfAWideText(s.Get<QLineEdit>(box)), box);
   }
@@ -299,6 +290,126 @@ void MainWindowTest::boxesShowTheirTextFromTheFirstCharacter() {
   QCOMPARE(name->alignment(), Qt::AlignCenter);
   s.Ui().SetCaption("Form1.Label5", "A material name far too long for the box");
   QCOMPARE(name->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+// Where the box draws its caret (the left edge of the caret's rectangle) before the first and
+// after the last character of its text, and before the first of no text at all. A box scrolls its
+// text to keep the caret in view: a text that shows whole has the caret after it exactly its
+// width from the start, which stays where the caret of an empty box is.
+struct Carets {
+  int AtStart;
+  int AtEnd;
+  int InEmptyBox;
+};
+Carets CaretsOf(QLineEdit* box) {
+  auto caretAt = [box](bool end) {
+    end ? box->end(false) : box->home(false);
+    box->grab();  // the box scrolls its text as it draws it
+    return box->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+  };
+  const QString text = box->text();
+  const int atEnd = caretAt(true);
+  const int atStart = caretAt(false);
+  box->setText(QString());
+  const int inEmptyBox = caretAt(false);
+  box->setText(text);
+  box->home(false);
+  return {atStart, atEnd, inEmptyBox};
+}
+
+void MainWindowTest::readoutShowsEveryValueWhole_data() {
+  QTest::addColumn<QString>("edition");
+  QTest::newRow("en") << "en";
+  QTest::newRow("ja") << "ja";
+}
+
+// The readout boxes show the value of any bin whole, however far a spectrum drawn on a
+// reference's scale rises above it: the text stays as formatted and the box as designed; a value
+// wider than the box at the design font is drawn smaller and narrower. A text too wide even for
+// the smallest readable glyphs starts at its first character and is whole in the tooltip.
+void MainWindowTest::readoutShowsEveryValueWhole() {
+  QFETCH(QString, edition);
+  Session s(*EditionNamed(edition), {"Mus-KV.dat"});
+  s.Start();
+  auto* value = s.Get<QLineEdit>("Text7");
+  const QFont design = value->font();
+  const QRect designed = value->geometry();
+  auto showsWhole = [](QLineEdit* box) {
+    const Carets caret = CaretsOf(box);
+    return caret.AtStart == caret.InEmptyBox &&
+           caret.AtEnd - caret.AtStart == box->fontMetrics().horizontalAdvance(box->text()) &&
+           box->toolTip().isEmpty();
+  };
+  // A faint reference spectrum (20 kV behind 30 mm Al), then one at 150 kV on its scale: the
+  // readout at the K lines has more than twenty digits.
+  s.Get<QCheckBox>("Check1")->setChecked(true);
+  s.Type("Text1", "20");
+  s.Type("Text2", "30");
+  s.Click("Command1");
+  s.Type("Text1", "150");
+  s.Type("Text2", "2.5");
+  s.Click("Command1");
+  fluenview::PictureBox* graph = s.Ui().Picture("Picture3");
+  MoveMouse(graph, graph->InnerOrigin() + graph->ToPixels(QPointF(1000 + 15 * 119, 1000)));
+  QVERIFY2(s.Text("Text7").size() > 20, qPrintable(s.Text("Text7")));
+  QVERIFY2(showsWhole(value), qPrintable(s.Text("Text7")));
+  QVERIFY2(showsWhole(s.Get<QLineEdit>("Text6")), qPrintable(s.Text("Text6")));
+
+  for (const char* text : {"78124.374", "1234567.891", "100.000", "0.5", "150.0"}) {
+    for (const char* box : {"Text6", "Text7"}) {
+      s.Ui().SetText(box, text);
+      QCOMPARE(s.Text(box), QLatin1String(text));
+      QVERIFY2(showsWhole(s.Get<QLineEdit>(box)), qPrintable(QLatin1String(text) + " in " + box));
+    }
+  }
+  // A value that fits at the design font is drawn in it.
+  QCOMPARE(value->font(), design);
+  QCOMPARE(value->geometry(), designed);
+  const QString huge = QStringLiteral("123456789012345678901234567890.000");
+  s.Ui().SetText("Text7", huge.toStdString());
+  const Carets caret = CaretsOf(value);
+  QCOMPARE(caret.AtStart, caret.InEmptyBox);
+  QVERIFY(caret.AtEnd - caret.AtStart < value->fontMetrics().horizontalAdvance(huge));
+  QCOMPARE(value->cursorPosition(), 0);
+  QCOMPARE(value->toolTip(), huge);
+}
+
+void MainWindowTest::tabIntoTheQuantityGroupLandsOnTheSelectedOption_data() {
+  QTest::addColumn<QString>("edition");
+  QTest::newRow("en") << "en";
+  QTest::newRow("ja") << "ja";
+}
+
+// The display-quantity group lies below the visible client area: the keyboard is the only way
+// into it. Shift+Tab from the box after it and Tab from the control before it land on its
+// selected option, whichever it is.
+void MainWindowTest::tabIntoTheQuantityGroupLandsOnTheSelectedOption() {
+  QFETCH(QString, edition);
+  Session s(*EditionNamed(edition), {"Mus-KV.dat"});
+  s.Start();
+  QWidget* form = s.Ui().MainWindow();
+  // The control that has the focus after the key, pressed on `from`.
+  auto focusAfter = [&s, form](const char* from, Qt::Key key) {
+    QWidget* start = s.Ui().Find(from);
+    start->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(start, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    return form->focusWidget() != nullptr ? form->focusWidget()->objectName() : QString();
+  };
+  QCOMPARE(focusAfter("Text8", Qt::Key_Backtab), QStringLiteral("Option10"));
+  QCOMPARE(focusAfter("Check1", Qt::Key_Tab), QStringLiteral("Option10"));
+  // Another option selected while the focus is elsewhere (as the program selects one).
+  s.Ui().Select("Option11");
+  QCOMPARE(focusAfter("Text8", Qt::Key_Backtab), QStringLiteral("Option11"));
+  QCOMPARE(focusAfter("Check1", Qt::Key_Tab), QStringLiteral("Option11"));
+  // The down arrow chooses the next option and runs its reaction.
+  QApplication::setActiveWindow(form);
+  QTest::keyClick(s.Ui().Find("Option11"), Qt::Key_Down);
+  QVERIFY(s.Get<QRadioButton>("Option12")->isChecked());
+  QCOMPARE(s.State().Quantity, engine::DisplayQuantity::Energy);
+  QCOMPARE(focusAfter("Text8", Qt::Key_Backtab), QStringLiteral("Option12"));
+  // Chosen by a click.
+  s.Click("Option10");
+  QCOMPARE(focusAfter("Check1", Qt::Key_Tab), QStringLiteral("Option10"));
 }
 
 void MainWindowTest::captionsDrawWhole_data() {
