@@ -21,6 +21,7 @@
 #include "comparison.h"
 #include "headless_qt.h"
 #include "map_images.h"
+#include "profile_images.h"
 #include "result_reader.h"
 #include "result_summary.h"
 #include "run_metadata.h"

@@ -1,6 +1,5 @@
 #include "map_images.h"
 
-#include <QBuffer>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,9 +13,11 @@
 
 #include "band_profiles.h"
 #include "colour_map.h"
-#include "result_summary.h"
+#include "number_text.h"
 
 namespace phantomview {
+
+using namespace picture_parts;
 
 namespace {
 
@@ -29,44 +30,10 @@ constexpr int MarginBottom = 56;  // x tick labels and the axis title
 constexpr int BarGap = 28;
 constexpr int BarWidth = 22;
 constexpr int BarLabels = 96;  // tick labels of the colour bar
-constexpr double TickStepCm = 5.0;
-constexpr int FontPixels = 13;
-constexpr int FooterFontPixels = 12;
-constexpr int FooterMargin = 10;
-
-// Every profile picture is this wide; its panels share the left margin of the tick labels.
-constexpr int ProfileWidth = 1000;
-constexpr int PanelLeft = 110;
-constexpr int PanelRight = 40;
-constexpr int PanelGap = 60;  // between the two depth panels
-
-// A slice cell is 0.2 cm along x and z and spans the slice's 0.5 cm along y.
-const QString FilmCellUnit = QStringLiteral("keV per history per 0.2 x 0.2 cm cell");
-const QString SliceCellUnit = QStringLiteral("keV per history per 0.2 x 0.2 x 0.5 cm cell");
-
-const QColor Ink(30, 30, 30);
-const QColor FooterInk(70, 70, 70);
-// Cells without a value (nothing to divide by) and masked noisy cells.
-const QColor NoValue(200, 200, 200);
-const QColor LeadShade(232, 232, 232);
-const QColor PrimaryColour(31, 78, 156);    // blue
-const QColor ScatterColour(217, 95, 2);     // orange: apart from blue also for colour-blind readers
-const QColor FractionColour(117, 62, 160);  // purple
-
-QString text(const std::string& s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 QColor toQColor(Rgb c) {
   return QColor(c.r, c.g, c.b);
 }
-
-QColor translucent(QColor c, int alpha) {
-  c.setAlpha(alpha);
-  return c;
-}
-
-constexpr double NotANumber = std::numeric_limits<double>::quiet_NaN();
 
 MapLayout mapLayout(int columns, int rows) {
   MapLayout layout;
@@ -77,19 +44,6 @@ MapLayout mapLayout(int columns, int rows) {
   layout.width = layout.colourBar.right() + 1 + BarLabels;
   layout.height = layout.plot.bottom() + 1 + MarginBottom;
   return layout;
-}
-
-// A step of 1, 2 or 5 times a power of ten giving about `count` intervals over `span`.
-double niceStep(double span, int count) {
-  if (!(span > 0.0))
-    return 1.0;
-  const double raw = span / count;
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  for (double m : {1.0, 2.0, 5.0}) {
-    if (m * power >= raw)
-      return m * power;
-  }
-  return 10.0 * power;
 }
 
 enum class Palette { Viridis, Diverging };
@@ -177,52 +131,6 @@ void drawHalfLabels(QPainter& painter, const QRect& plot, const QString& open,
                    open);
   painter.drawText(QRect(edge, plot.top() - 22, plot.width() / 2, 18), Qt::AlignCenter, lead);
   painter.drawLine(edge, plot.top() - 20, edge, plot.top() - 2);
-}
-
-void drawTitle(QPainter& painter, int width, const std::string& title) {
-  QFont font = pictureFont(FontPixels);
-  font.setBold(true);
-  painter.save();
-  painter.setFont(font);
-  painter.setPen(Ink);
-  painter.drawText(QRect(0, 6, width, 20), Qt::AlignCenter, text(title));
-  painter.restore();
-}
-
-QImage blankImage(int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  return image;
-}
-
-// The picture with the footer lines below it, each wrapped to the picture's width, under a
-// thin rule.
-QImage withFooter(const QImage& picture, const std::vector<std::string>& lines) {
-  if (lines.empty())
-    return picture;
-  const QFont font = pictureFont(FooterFontPixels);
-  const QFontMetrics metrics(font);
-  const int textWidth = picture.width() - 2 * FooterMargin;
-  std::vector<QRect> boxes;
-  int height = FooterMargin;
-  for (const std::string& line : lines) {
-    const QRect box = metrics.boundingRect(QRect(0, 0, textWidth, 10000),
-                                           Qt::TextWordWrap | Qt::AlignLeft, text(line));
-    boxes.push_back(QRect(FooterMargin, picture.height() + height, textWidth, box.height()));
-    height += box.height() + 2;
-  }
-  height += FooterMargin;
-  QImage image = blankImage(picture.width(), picture.height() + height);
-  QPainter painter(&image);
-  painter.drawImage(0, 0, picture);
-  painter.setPen(QColor(190, 190, 190));
-  painter.drawLine(FooterMargin, picture.height() + 3, picture.width() - FooterMargin,
-                   picture.height() + 3);
-  painter.setFont(font);
-  painter.setPen(FooterInk);
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    painter.drawText(boxes[i], Qt::TextWordWrap | Qt::AlignLeft, text(lines[i]));
-  return image;
 }
 
 // What a map picture shows and how.
@@ -360,328 +268,7 @@ QString scaleNote(MapScale scale) {
   return scale == MapScale::Logarithmic ? QStringLiteral(" (log)") : QString();
 }
 
-// ---- profiles ----
-
-// One line-plot panel over xMin..xMax (cm) and yMin..yMax.
-struct Panel {
-  QRect plot;
-  double xMin, xMax, yMin, yMax;
-  QPointF at(double x, double y) const {
-    return {plot.left() + (x - xMin) / (xMax - xMin) * plot.width(),
-            plot.bottom() + 1 - (y - yMin) / (yMax - yMin) * plot.height()};
-  }
-};
-
-void drawPanelAxes(QPainter& painter, const Panel& panel, double xStep, const QString& xTitle,
-                   const QString& yTitle) {
-  painter.setPen(Ink);
-  painter.drawRect(panel.plot.adjusted(-1, -1, 0, 0));
-  for (double x = panel.xMin; x <= panel.xMax + 1e-9; x += xStep) {
-    const QPointF p = panel.at(x, panel.yMin);
-    painter.drawLine(QPointF(p.x(), p.y()), QPointF(p.x(), p.y() + 4));
-    painter.drawText(QRectF(p.x() - 30, p.y() + 6, 60, 18), Qt::AlignCenter,
-                     QString::number(x, 'g', 4));
-  }
-  const double yStep = niceStep(panel.yMax - panel.yMin, 5);
-  for (double y = std::ceil(panel.yMin / yStep - 1e-9) * yStep;
-       y <= panel.yMax + 1e-9 * (panel.yMax - panel.yMin); y += yStep) {
-    const double shown = std::fabs(y) < yStep * 1e-6 ? 0.0 : y;
-    const QPointF p = panel.at(panel.xMin, shown);
-    painter.drawLine(QPointF(p.x() - 5, p.y()), QPointF(p.x() - 1, p.y()));
-    painter.drawText(QRectF(p.x() - 86, p.y() - 9, 78, 18), Qt::AlignRight | Qt::AlignVCenter,
-                     text(formatNumber(shown, 3)));
-  }
-  if (panel.yMin < 0.0 && panel.yMax > 0.0) {
-    painter.setPen(QPen(QColor(120, 120, 120), 1, Qt::DotLine));
-    painter.drawLine(panel.at(panel.xMin, 0.0), panel.at(panel.xMax, 0.0));
-    painter.setPen(Ink);
-  }
-  painter.drawText(QRect(panel.plot.left(), panel.plot.bottom() + 24, panel.plot.width(), 18),
-                   Qt::AlignCenter, xTitle);
-  painter.drawText(QRect(panel.plot.left(), panel.plot.top() - 22, panel.plot.width(), 18),
-                   Qt::AlignLeft | Qt::AlignVCenter, yTitle);
-}
-
-// x of point i of a profile: the centre of cell i + 1.
-double pointCm(std::size_t i) {
-  return cellCentreCm(static_cast<int>(i) + 1);
-}
-
-// The shaded band value +- error, broken where a point has no value or no error.
-void drawBand(QPainter& painter, const Panel& panel, const Profile& profile, const QColor& fill) {
-  if (!profile.hasError())
-    return;
-  painter.save();
-  painter.setClipRect(panel.plot);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(fill);
-  std::size_t i = 0;
-  const std::size_t n = profile.value.size();
-  const auto usable = [&](std::size_t k) {
-    return std::isfinite(profile.value[k]) && std::isfinite(profile.error[k]);
-  };
-  while (i < n) {
-    while (i < n && !usable(i))
-      ++i;
-    std::size_t end = i;
-    while (end < n && usable(end))
-      ++end;
-    if (end > i) {
-      QPolygonF polygon;
-      for (std::size_t k = i; k < end; ++k)
-        polygon << panel.at(pointCm(k), profile.value[k] + profile.error[k]);
-      for (std::size_t k = end; k-- > i;)
-        polygon << panel.at(pointCm(k), profile.value[k] - profile.error[k]);
-      painter.drawPolygon(polygon);
-    }
-    i = end;
-  }
-  painter.restore();
-}
-
-// The curve through the points of a profile, broken where a point has no value.
-void drawCurve(QPainter& painter, const Panel& panel, const std::vector<double>& values,
-               const QPen& pen) {
-  QPainterPath path;
-  bool open = false;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (!std::isfinite(values[i])) {
-      open = false;
-      continue;
-    }
-    const QPointF p = panel.at(pointCm(i), values[i]);
-    if (open) {
-      path.lineTo(p);
-    } else {
-      path.moveTo(p);
-      open = true;
-    }
-  }
-  painter.save();
-  painter.setClipRect(panel.plot);
-  painter.setPen(pen);
-  painter.setBrush(Qt::NoBrush);
-  painter.drawPath(path);
-  painter.restore();
-}
-
-// The range of the points up to xMax, bands included: from 0 to a little above the highest;
-// for signed values (differences) from a little below the lowest when that is below 0.
-std::pair<double, double> panelRange(std::initializer_list<const Profile*> profiles, double xMax,
-                                     bool signedValues) {
-  double low = 0.0, high = 0.0;
-  for (const Profile* p : profiles) {
-    for (std::size_t i = 0; i < p->value.size() && pointCm(i) <= xMax; ++i) {
-      const double e = p->hasError() && std::isfinite(p->error[i]) ? p->error[i] : 0.0;
-      if (!std::isfinite(p->value[i]))
-        continue;
-      high = std::max(high, p->value[i] + e);
-      low = std::min(low, p->value[i] - e);
-    }
-  }
-  if (!(high > low))
-    return {0.0, 1.0};
-  if (!signedValues)
-    low = 0.0;
-  const double room = (high - low) * 0.08;
-  return {low < 0.0 ? low - room : 0.0, high > 0.0 ? high + room : 0.0};
-}
-
-// A line of legend entries starting at (x, y).
-struct LegendEntry {
-  QPen pen;
-  QString label;
-};
-
-void drawLegend(QPainter& painter, int x, int y, const std::vector<LegendEntry>& entries) {
-  const QFontMetrics metrics(painter.font());
-  for (const LegendEntry& e : entries) {
-    painter.setPen(e.pen);
-    painter.drawLine(x, y + 9, x + 28, y + 9);
-    painter.setPen(Ink);
-    const int width = metrics.horizontalAdvance(e.label);
-    painter.drawText(QRect(x + 34, y, width + 4, 18), Qt::AlignLeft | Qt::AlignVCenter, e.label);
-    x += 34 + width + 22;
-  }
-}
-
-QPen totalPen() {
-  // Drawn last, thin and dashed, so that a component lying under it still shows between the
-  // dashes.
-  return QPen(Ink, 1.2, Qt::DashLine);
-}
-
-// A triple of curves (primary, scattered, total) with their bands in one panel.
-void drawComponents(QPainter& painter, const Panel& panel, const Profile* primary,
-                    const Profile* scattered, const Profile& total) {
-  drawBand(painter, panel, total, QColor(0, 0, 0, 34));
-  if (primary != nullptr)
-    drawBand(painter, panel, *primary, translucent(PrimaryColour, 60));
-  if (scattered != nullptr)
-    drawBand(painter, panel, *scattered, translucent(ScatterColour, 60));
-  if (primary != nullptr)
-    drawCurve(painter, panel, primary->value, QPen(PrimaryColour, 1.8));
-  if (scattered != nullptr)
-    drawCurve(painter, panel, scattered->value, QPen(ScatterColour, 1.8));
-  drawCurve(painter, panel, total.value, totalPen());
-}
-
-void shadeLeadHalf(QPainter& painter, const Panel& panel, bool label) {
-  painter.fillRect(QRectF(panel.at(LeadEdgeCm, panel.yMax), panel.at(PhantomWidthCm, panel.yMin)),
-                   LeadShade);
-  if (label) {
-    painter.setPen(Ink);
-    painter.drawText(QRectF(panel.at(LeadEdgeCm, panel.yMax) + QPointF(6, 4), QSizeF(200, 18)),
-                     Qt::AlignLeft, QStringLiteral("under lead (x \u2265 20 cm)"));
-  }
-}
-
-std::string rangeCm(const CellRange& range) {
-  if (range.Count() == 0)
-    return "no cells";
-  return formatFixed(CellWidthCm * (range.first - 1), 1) + " to " +
-         formatFixed(CellWidthCm * range.last, 1) + " cm";
-}
-
-std::string estimateText(const Estimate& e) {
-  return formatEstimate(e, 4);
-}
-
-// The panels of a profile picture; `difference` draws A - B (signed ranges, zero line).
-QImage drawProfilePanels(const ViewProfiles& p, const SummaryFigures* figures,
-                         double phantomThicknessCm, bool difference, const std::string& title,
-                         const PictureOptions& options) {
-  const bool split = p.filmPrimary.has_value();
-  const int panelWidth = ProfileWidth - PanelLeft - PanelRight;
-  constexpr int filmHeight = 240, fractionHeight = 170, depthHeight = 230;
-  constexpr int between = 92;  // axis labels, axis title and legend below a panel
-  int top = 76;
-  const QRect filmPlot(PanelLeft, top, panelWidth, filmHeight);
-  top += filmHeight + between;
-  QRect fractionPlot;
-  if (split) {
-    fractionPlot = QRect(PanelLeft, top, panelWidth, fractionHeight);
-    top += fractionHeight + between;
-  }
-  top += 22;  // the shared title of the depth panels
-  const int depthWidth = (panelWidth - PanelGap) / 2;
-  const QRect openPlot(PanelLeft, top, depthWidth, depthHeight);
-  const QRect leadPlot(PanelLeft + depthWidth + PanelGap, top, depthWidth, depthHeight);
-  const int height = top + depthHeight + between - 20;
-
-  QImage image = blankImage(ProfileWidth, height);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.setFont(pictureFont(FontPixels));
-  drawTitle(painter, ProfileWidth, title);
-  const QString prefix = difference ? QStringLiteral("A \u2212 B: ") : QString();
-  const QString sigma = difference ? QStringLiteral("shaded: combined \u00b11\u03c3")
-                                   : QStringLiteral("shaded: \u00b11\u03c3 (standard error)");
-
-  // The film signal across x.
-  const auto [filmLow, filmHigh] =
-      panelRange({&p.film, split ? &*p.filmPrimary : &p.film, split ? &*p.filmScattered : &p.film},
-                 PhantomWidthCm, difference);
-  const Panel film{filmPlot, 0.0, PhantomWidthCm, filmLow, filmHigh};
-  shadeLeadHalf(painter, film, true);
-  drawPanelAxes(painter, film, TickStepCm, QStringLiteral("x (cm)"),
-                prefix + text("film signal, mean over y " + rangeCm(p.filmRows) + " (") +
-                    FilmCellUnit + QStringLiteral(")"));
-  drawComponents(painter, film, split ? &*p.filmPrimary : nullptr,
-                 split ? &*p.filmScattered : nullptr, p.film);
-  std::vector<LegendEntry> legend;
-  if (split) {
-    legend.push_back({QPen(PrimaryColour, 1.8), QStringLiteral("primary")});
-    legend.push_back({QPen(ScatterColour, 1.8), QStringLiteral("scattered")});
-  }
-  legend.push_back({totalPen(), split ? QStringLiteral("total") : QStringLiteral("film signal")});
-  if (p.film.hasError())
-    legend.push_back({QPen(QColor(0, 0, 0, 60), 8), sigma});
-  drawLegend(painter, filmPlot.left(), filmPlot.bottom() + 48, legend);
-
-  // The scatter fraction across the lead edge.
-  if (split) {
-    const auto [low, high] = difference ? panelRange({&*p.scatterFraction}, PhantomWidthCm, true)
-                                        : std::pair<double, double>{0.0, 1.0};
-    const Panel fraction{fractionPlot, 0.0, PhantomWidthCm, low, high};
-    shadeLeadHalf(painter, fraction, false);
-    drawPanelAxes(painter, fraction, TickStepCm, QStringLiteral("x (cm)"),
-                  prefix + QStringLiteral("scatter fraction S / (P + S) at the film, same rows"));
-    drawBand(painter, fraction, *p.scatterFraction, translucent(FractionColour, 60));
-    drawCurve(painter, fraction, p.scatterFraction->value, QPen(FractionColour, 1.8));
-    if (figures != nullptr) {
-      const QString spr =
-          text("SPR over the open half " + estimateText(figures->scatterToPrimaryFilmOpen) +
-               ", under the lead " + estimateText(figures->scatterToPrimaryFilmLead));
-      const QRect box(fractionPlot.left() + 6, fractionPlot.top() + 4,
-                      QFontMetrics(painter.font()).horizontalAdvance(spr) + 10, 18);
-      painter.fillRect(box, QColor(255, 255, 255, 220));
-      painter.setPen(Ink);
-      painter.drawText(box, Qt::AlignCenter, spr);
-    }
-    std::vector<LegendEntry> fractionLegend = {
-        {QPen(FractionColour, 1.8), QStringLiteral("scatter fraction")}};
-    if (p.scatterFraction->hasError())
-      fractionLegend.push_back({QPen(translucent(FractionColour, 90), 8), sigma});
-    drawLegend(painter, fractionPlot.left(), fractionPlot.bottom() + 48, fractionLegend);
-  }
-
-  // Depth profiles beside the lead edge, to the phantom's bottom (at most the scored 20 cm).
-  const double depthCm = shownDepthRows(phantomThicknessCm) * CellWidthCm;
-  const double depthStep = niceStep(depthCm, 5);
-  painter.setPen(Ink);
-  painter.drawText(QRect(PanelLeft, openPlot.top() - 44, panelWidth, 18),
-                   Qt::AlignLeft | Qt::AlignVCenter,
-                   prefix +
-                       QStringLiteral("slice deposition beside the lead edge, mean over the "
-                                      "columns of each band (") +
-                       SliceCellUnit + QStringLiteral(")"));
-  struct Side {
-    QRect plot;
-    const Profile &primary, &scattered, &total;
-    std::string label;
-  };
-  const Side sides[] = {
-      {openPlot, p.primaryOpen, p.scatteredOpen, p.totalOpen,
-       "open side, x " + rangeCm(p.bands.open)},
-      {leadPlot, p.primaryLead, p.scatteredLead, p.totalLead,
-       "lead side, x " + rangeCm(p.bands.lead)},
-  };
-  for (const Side& side : sides) {
-    const auto [low, high] =
-        panelRange({&side.primary, &side.scattered, &side.total}, depthCm, difference);
-    const Panel panel{side.plot, 0.0, depthCm, low, high};
-    drawPanelAxes(painter, panel, depthStep, QStringLiteral("depth z (cm)"), text(side.label));
-    drawComponents(painter, panel, &side.primary, &side.scattered, side.total);
-  }
-  std::vector<LegendEntry> depthLegend = {{QPen(PrimaryColour, 1.8), QStringLiteral("primary")},
-                                          {QPen(ScatterColour, 1.8), QStringLiteral("scattered")},
-                                          {totalPen(), QStringLiteral("total")}};
-  if (p.primaryOpen.hasError())
-    depthLegend.push_back({QPen(QColor(0, 0, 0, 60), 8), sigma});
-  drawLegend(painter, openPlot.left(), openPlot.bottom() + 48, depthLegend);
-  painter.end();
-
-  std::vector<std::string> notes;
-  if (p.primaryOpen.hasError()) {
-    notes.push_back(
-        "Film bands: exact standard errors of the band means (a photon reaches the film in one "
-        "cell at most). Slice bands: cell errors combined as if independent, neglecting the "
-        "correlation of the cells one photon deposits in.");
-  }
-  notes.insert(notes.end(), options.footer.begin(), options.footer.end());
-  return withFooter(image, notes);
-}
-
 }  // namespace
-
-QFont pictureFont(int pixelSize) {
-  QFont font;
-  font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("IPAGothic"),
-                    QStringLiteral("IPAPGothic")});
-  font.setPixelSize(pixelSize);
-  return font;
-}
 
 MapLayout filmMapLayout() {
   return mapLayout(FilmBins, FilmBins);
@@ -689,12 +276,6 @@ MapLayout filmMapLayout() {
 
 MapLayout sliceMapLayout(int depthRows) {
   return mapLayout(FilmBins, depthRows);
-}
-
-int shownDepthRows(double phantomThicknessCm) {
-  // The bin that holds the bottom; a thickness on a bin border needs no bin below it.
-  const double bins = std::ceil(phantomThicknessCm / CellWidthCm - 1e-6);
-  return static_cast<int>(std::clamp(bins, 1.0, static_cast<double>(DepthBins)));
 }
 
 QImage drawFilmMap(const CellMap& film, const std::string& title, const PictureOptions& options) {
@@ -747,8 +328,8 @@ QImage drawScatterFractionMap(const CellMap& primary, const CellMap& scattered,
   mapSpec.leadLabel = text("under lead: SPR " + estimateText(figures.scatterToPrimaryFilmLead));
   mapSpec.notes.push_back(
       "SPR: scattered over primary energy reaching the film over each half of the field (x " +
-      rangeCm(figures.cells.openX) + " and " + rangeCm(figures.cells.leadX) + ", y " +
-      rangeCm(figures.cells.y) + "); scatter fraction there " +
+      cellRangeText(figures.cells.openX) + " and " + cellRangeText(figures.cells.leadX) + ", y " +
+      cellRangeText(figures.cells.y) + "); scatter fraction there " +
       estimateText(figures.scatterFractionFilmOpen) + " and " +
       estimateText(figures.scatterFractionFilmLead) + ". Grey: no photon reached the cell.");
   return drawMap(mapSpec, title, options);
@@ -765,12 +346,6 @@ QImage drawSliceMap(const CellMap& slice, double phantomThicknessCm, const std::
   mapSpec.quantity = SliceCellUnit + scaleNote(options.scale);
   mapSpec.phantomThicknessCm = phantomThicknessCm;
   return drawMap(mapSpec, title, options);
-}
-
-QImage drawProfiles(const ViewProfiles& profiles, const SummaryFigures& figures,
-                    double phantomThicknessCm, const std::string& title,
-                    const PictureOptions& options) {
-  return drawProfilePanels(profiles, &figures, phantomThicknessCm, false, title, options);
 }
 
 QImage drawDifferenceMap(const CellMap& difference, const std::string& title,
@@ -803,20 +378,6 @@ QImage drawSignificanceMap(const CellMap& difference, const std::string& title,
       "agreeing runs about 68 % of the cells lie within \u00b11 and nearly all within \u00b13. "
       "Grey: no photon reached the cell in either run.");
   return drawMap(mapSpec, title, options);
-}
-
-QImage drawDifferenceProfiles(const ViewProfiles& difference, double phantomThicknessCm,
-                              const std::string& title, const PictureOptions& options) {
-  return drawProfilePanels(difference, nullptr, phantomThicknessCm, true, title, options);
-}
-
-std::string pngBytes(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG"))
-    throw std::runtime_error("cannot encode a picture as PNG");
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 }  // namespace phantomview

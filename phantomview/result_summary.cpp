@@ -15,14 +15,6 @@ std::string figure(const Estimate& e, int significant) {
   return formatEstimate(e, significant, "n/a (nothing to divide by)");
 }
 
-// Left edge of cell first to right edge of cell last, in cm.
-std::string rangeText(const CellRange& range) {
-  if (range.Count() == 0)
-    return "no cells";
-  return formatFixed(CellWidthCm * (range.first - 1), 1) + " to " +
-         formatFixed(CellWidthCm * range.last, 1) + " cm";
-}
-
 // An unknown value (NaN) is an empty CSV field.
 std::string csvNumber(double value) {
   return value == value ? formatNumber(value) : std::string();
@@ -76,57 +68,7 @@ std::string profileCsv(const char* coordinate, std::size_t points,
   return csv;
 }
 
-std::string exponentText(int exponent) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-  return buffer;
-}
-
-// A value that rounds to zero is shown as 0, whatever its sign.
-std::string withoutNegativeZero(std::string number) {
-  if (number.starts_with("-") && number.find_first_not_of("-0.") == std::string::npos)
-    number.erase(0, 1);
-  return number;
-}
-
 }  // namespace
-
-std::string formatNumber(double value, int significant) {
-  char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, significant);
-  return std::string(buffer, result.ptr);
-}
-
-std::string formatFixed(double value, int decimals) {
-  char buffer[512];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  return std::string(buffer, result.ptr);
-}
-
-std::string formatWithError(double value, double error, int significant) {
-  if (!std::isfinite(value) || !std::isfinite(error) || !(error > 0.0))
-    return formatNumber(value, significant);
-  // The last shown digit is the error's second significant one.
-  const int lastDigit = static_cast<int>(std::floor(std::log10(error))) - 1;
-  const int exponent = static_cast<int>(std::floor(std::log10(std::max(std::fabs(value), error))));
-  // Below 0.001 and from 100000 up the numbers share a power of ten, as fixed notation would
-  // need a run of zeros.
-  if (exponent < -3 || exponent >= 5) {
-    const double scale = std::pow(10.0, exponent);
-    const int decimals = std::max(0, exponent - lastDigit);
-    return "(" + withoutNegativeZero(formatFixed(value / scale, decimals)) + " \u00b1 " +
-           formatFixed(error / scale, decimals) + ")" + exponentText(exponent);
-  }
-  const int decimals = std::max(0, -lastDigit);
-  return withoutNegativeZero(formatFixed(value, decimals)) + " \u00b1 " +
-         formatFixed(error, decimals);
-}
-
-std::string formatEstimate(const Estimate& e, int significant, const std::string& unknown) {
-  return e.known() ? formatWithError(e.value, e.error, significant) : unknown;
-}
 
 std::string summaryText(const ViewData& view, const std::string& resultPath) {
   const RunDescription& run = view.run;
@@ -157,9 +99,11 @@ std::string summaryText(const ViewData& view, const std::string& resultPath) {
             " histories simulated, with their standard errors (1 sigma).\n";
   }
   text += "\nFilm plane: mean signal in keV per history per 0.2 cm x 0.2 cm cell,\n";
-  text += "over the field at the film plane (y " + rangeText(cells.y) + ")\n";
-  text += "  open half  (x " + rangeText(cells.openX) + ")  " + figure(f.meanFilmOpen, 5) + "\n";
-  text += "  under lead (x " + rangeText(cells.leadX) + ")  " + figure(f.meanFilmLead, 5) + "\n";
+  text += "over the field at the film plane (y " + cellRangeText(cells.y) + ")\n";
+  text +=
+      "  open half  (x " + cellRangeText(cells.openX) + ")  " + figure(f.meanFilmOpen, 5) + "\n";
+  text +=
+      "  under lead (x " + cellRangeText(cells.leadX) + ")  " + figure(f.meanFilmLead, 5) + "\n";
   text += "  lead / open ratio   " + figure(f.leadToOpen, 4) + "\n";
   text += "\nFilm plane: scattered / primary energy (SPR) and scatter fraction\n";
   text += "scattered / (primary + scattered), over each half of the field\n";
@@ -198,7 +142,7 @@ std::string profileAcrossXCsv(const ViewProfiles& p, const std::vector<std::stri
     columns.push_back({"scatter_to_primary", &*p.scatterToPrimary});
     columns.push_back({"scatter_fraction", &*p.scatterFraction});
   }
-  const std::string band = "# film rows y " + rangeText(p.filmRows) +
+  const std::string band = "# film rows y " + cellRangeText(p.filmRows) +
                            " averaged per x; errors are standard errors (1 sigma)\n";
   return profileCsv("x_cm", p.film.value.size(), columns, csvComment(comment) + band);
 }
@@ -208,8 +152,9 @@ std::string depthProfilesCsv(const ViewProfiles& p, const std::vector<std::strin
       {"primary_open", &p.primaryOpen},     {"scattered_open", &p.scatteredOpen},
       {"total_open", &p.totalOpen},         {"primary_lead", &p.primaryLead},
       {"scattered_lead", &p.scatteredLead}, {"total_lead", &p.totalLead}};
-  std::string band = "# slice columns averaged per depth: open side x " + rangeText(p.bands.open) +
-                     ", lead side x " + rangeText(p.bands.lead) + "\n";
+  std::string band = "# slice columns averaged per depth: open side x " +
+                     cellRangeText(p.bands.open) + ", lead side x " + cellRangeText(p.bands.lead) +
+                     "\n";
   if (p.primaryOpen.hasError()) {
     band +=
         "# errors: standard errors (1 sigma) of the band means, neglecting the correlation "

@@ -1,6 +1,6 @@
 #include "run_metadata.h"
 
-#include "result_summary.h"
+#include "number_text.h"
 
 namespace phantomview {
 

@@ -1,4 +1,5 @@
 #include "map_images.h"
+#include "profile_images.h"
 
 #include <gtest/gtest.h>
 
