@@ -17,7 +17,7 @@
 #include "engine/calculation.h"
 #include "engine/exchange_file.h"
 #include "engine/filtration.h"
-#include "engine/tests/synthetic_attenuation.h"
+#include "testing/engine/synthetic_attenuation.h"
 #include "engine/text_number.h"
 #include "engine/tube_spectrum.h"
 

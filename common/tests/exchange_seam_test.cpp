@@ -10,7 +10,7 @@
 #include "common/exchange_layout.h"
 #include "engine/calculation.h"
 #include "engine/exchange_file.h"
-#include "engine/tests/synthetic_attenuation.h"
+#include "testing/engine/synthetic_attenuation.h"
 #include "simulator/input_data.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "data/tests/data_layout.h"
+#include "testing/data/data_layout.h"
 
 namespace datafiles {
 namespace {

@@ -1,13 +1,13 @@
 // Spot checks of the shipped coefficients against published reference tables
-// (data/tests/nist_reference.h).
+// (testing/data/nist_reference.h).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "data/tests/data_layout.h"
-#include "data/tests/nist_reference.h"
+#include "testing/data/data_layout.h"
+#include "testing/data/nist_reference.h"
 
 namespace datafiles {
 namespace {

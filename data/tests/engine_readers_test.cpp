@@ -6,11 +6,11 @@
 #include <cmath>
 #include <filesystem>
 
-#include "data/tests/data_layout.h"
+#include "testing/data/data_layout.h"
 #include "engine/attenuation_table.h"
 #include "engine/calculation.h"
 #include "engine/material_file.h"
-#include "engine/tests/test_support.h"
+#include "testing/engine/test_support.h"
 #include "engine/text_number.h"
 
 namespace {

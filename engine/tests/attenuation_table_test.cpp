@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/tests/synthetic_attenuation.h"
-#include "engine/tests/test_support.h"
+#include "testing/engine/synthetic_attenuation.h"
+#include "testing/engine/test_support.h"
 
 namespace engine::testing {
 namespace {

@@ -14,8 +14,8 @@
 #include "engine/exchange_file.h"
 #include "engine/filtration.h"
 #include "engine/number_format.h"
-#include "engine/tests/synthetic_attenuation.h"
-#include "engine/tests/test_support.h"
+#include "testing/engine/synthetic_attenuation.h"
+#include "testing/engine/test_support.h"
 #include "engine/text_number.h"
 #include "engine/tube_spectrum.h"
 

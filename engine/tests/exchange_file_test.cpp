@@ -7,7 +7,7 @@
 
 #include "calculator/editions/texts.h"
 #include "common/file_replace.h"
-#include "engine/tests/test_support.h"
+#include "testing/engine/test_support.h"
 
 namespace engine::testing {
 namespace {

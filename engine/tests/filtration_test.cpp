@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/tests/synthetic_attenuation.h"
+#include "testing/engine/synthetic_attenuation.h"
 #include "engine/tube_spectrum.h"
 
 namespace engine {

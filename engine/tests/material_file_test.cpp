@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "engine/tests/test_support.h"
+#include "testing/engine/test_support.h"
 
 namespace engine::testing {
 namespace {

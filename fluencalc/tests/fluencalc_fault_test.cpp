@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <set>
 
-#include "engine/tests/synthetic_attenuation.h"
-#include "engine/tests/test_support.h"
+#include "testing/engine/synthetic_attenuation.h"
+#include "testing/engine/test_support.h"
 #include "testing/child_process.h"
 
 namespace fluencalc {

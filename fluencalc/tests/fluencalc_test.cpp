@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "engine/tests/synthetic_attenuation.h"
-#include "engine/tests/test_support.h"
+#include "testing/engine/synthetic_attenuation.h"
+#include "testing/engine/test_support.h"
 
 namespace fluencalc {
 namespace {

@@ -19,13 +19,13 @@
 
 #include "angular_sampling.h"
 #include "cli/command_line.h"
-#include "data/tests/data_layout.h"
-#include "data/tests/nist_reference.h"
-#include "input_data.h"
-#include "philox_uniforms.h"
-#include "scattering.h"
-#include "tallies.h"
-#include "uniform_generator.h"
+#include "testing/data/data_layout.h"
+#include "testing/data/nist_reference.h"
+#include "simulator/input_data.h"
+#include "simulator/philox_uniforms.h"
+#include "simulator/scattering.h"
+#include "simulator/tallies.h"
+#include "simulator/uniform_generator.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "data/tests/data_layout.h"
+#include "testing/data/data_layout.h"
 
 #include <algorithm>
 #include <cmath>
