@@ -1,6 +1,7 @@
 // The cursor readout: which bin the mouse picks, the frame edges, and the arrow keys.
 #include <string>
 
+#include "calculator/control_names.h"
 #include "calculator/tests/scripted_window.h"
 
 namespace calculator::testing {
@@ -27,24 +28,26 @@ TEST_F(CursorTest, MouseInsideTheFramePicksTheBinAtOrRightOfIt) {
   for (const Case& c : cases) {
     OnGraphMouseMove(window, c.X, 1000.0f);
     EXPECT_EQ(state.CursorIndex, c.Bin) << c.X;
-    EXPECT_EQ(ui.Text("Text6"), c.Energy) << c.X;
+    EXPECT_EQ(ui.Text(kCursorEnergyBox), c.Energy) << c.X;
     EXPECT_EQ(state.CursorActive, true);
-    EXPECT_TRUE(ui.Visible("Line6"));
-    EXPECT_TRUE(ui.Visible("Line7"));
+    EXPECT_TRUE(ui.Visible(kCursorVerticalLine));
+    EXPECT_TRUE(ui.Visible(kCursorHorizontalLine));
     const float lineX = static_cast<float>(1000.0 + 15.0 * c.Bin);
-    EXPECT_EQ(ui.LineEnds["Line6"], std::make_pair(Point{lineX, 100.0f}, Point{lineX, 2100.0f}));
+    EXPECT_EQ(ui.LineEnds[std::string(kCursorVerticalLine)],
+              std::make_pair(Point{lineX, 100.0f}, Point{lineX, 2100.0f}));
   }
 }
 
 TEST_F(CursorTest, ReadoutAtTheMaximumIsOneHundredPercentOnTheTopEdge) {
   OnGraphMouseMove(window, 3250.0f, 1500.0f);
-  EXPECT_EQ(ui.Text("Text7"), "100.000");
-  EXPECT_EQ(ui.LineEnds["Line7"], std::make_pair(Point{1000.0f, 100.0f}, Point{5500.0f, 100.0f}));
+  EXPECT_EQ(ui.Text(kCursorValueBox), "100.000");
+  EXPECT_EQ(ui.LineEnds[std::string(kCursorHorizontalLine)],
+            std::make_pair(Point{1000.0f, 100.0f}, Point{5500.0f, 100.0f}));
   // Bin 100 holds 8 * 0.5 = 4: half the maximum, half-way up the frame.
   PlaceCursor(window, 100);
-  EXPECT_EQ(ui.Text("Text6"), "50.0");
-  EXPECT_EQ(ui.Text("Text7"), "50.000");
-  EXPECT_EQ(ui.LineEnds["Line7"].first.Y, 1100.0f);
+  EXPECT_EQ(ui.Text(kCursorEnergyBox), "50.0");
+  EXPECT_EQ(ui.Text(kCursorValueBox), "50.000");
+  EXPECT_EQ(ui.LineEnds[std::string(kCursorHorizontalLine)].first.Y, 1100.0f);
 }
 
 TEST_F(CursorTest, FrameEdgesCountAsOutside) {
@@ -58,10 +61,10 @@ TEST_F(CursorTest, FrameEdgesCountAsOutside) {
     ASSERT_EQ(state.CursorActive, true);
     OnGraphMouseMove(window, p.X, p.Y);
     EXPECT_EQ(state.CursorActive, false) << p.X << "," << p.Y;
-    EXPECT_FALSE(ui.Visible("Line6"));
-    EXPECT_FALSE(ui.Visible("Line7"));
-    EXPECT_EQ(ui.Text("Text6"), "");
-    EXPECT_EQ(ui.Text("Text7"), "");
+    EXPECT_FALSE(ui.Visible(kCursorVerticalLine));
+    EXPECT_FALSE(ui.Visible(kCursorHorizontalLine));
+    EXPECT_EQ(ui.Text(kCursorEnergyBox), "");
+    EXPECT_EQ(ui.Text(kCursorValueBox), "");
   }
 }
 
@@ -69,17 +72,17 @@ TEST_F(CursorTest, ArrowKeysStepOneBinAndStopAtTheEnds) {
   OnGraphMouseMove(window, 5499.0f, 1000.0f);
   OnMainWindowKeyDown(window, kKeyRight);
   EXPECT_EQ(state.CursorIndex, 300);
-  EXPECT_EQ(ui.Text("Text6"), "150.0");
+  EXPECT_EQ(ui.Text(kCursorEnergyBox), "150.0");
   OnMainWindowKeyDown(window, kKeyLeft);
   EXPECT_EQ(state.CursorIndex, 299);
-  EXPECT_EQ(ui.Text("Text6"), "149.5");
+  EXPECT_EQ(ui.Text(kCursorEnergyBox), "149.5");
 
   OnGraphMouseMove(window, 1001.0f, 1000.0f);
   OnMainWindowKeyDown(window, kKeyLeft);
   EXPECT_EQ(state.CursorIndex, 1);
-  EXPECT_EQ(ui.Text("Text6"), "0.5");
+  EXPECT_EQ(ui.Text(kCursorEnergyBox), "0.5");
   OnMainWindowKeyDown(window, kKeyRight);
-  EXPECT_EQ(ui.Text("Text6"), "1.0");
+  EXPECT_EQ(ui.Text(kCursorEnergyBox), "1.0");
   OnMainWindowKeyDown(window, 38);  // up arrow: nothing
   EXPECT_EQ(state.CursorIndex, 2);
 
@@ -87,18 +90,18 @@ TEST_F(CursorTest, ArrowKeysStepOneBinAndStopAtTheEnds) {
   OnGraphMouseMove(window, 900.0f, 1000.0f);
   OnMainWindowKeyDown(window, kKeyRight);
   EXPECT_EQ(state.CursorIndex, 2);
-  EXPECT_EQ(ui.Text("Text6"), "");
+  EXPECT_EQ(ui.Text(kCursorEnergyBox), "");
 }
 
 TEST(CursorBeforeCalculation, MouseAndKeysDoNothing) {
   Harness h;
   h.StartUp();
-  h.ui.SetText("Text6", "unchanged");
+  h.ui.SetText(kCursorEnergyBox, "unchanged");
   OnGraphMouseMove(h.window, 3000.0f, 1000.0f);
   OnMainWindowKeyDown(h.window, kKeyRight);
   EXPECT_EQ(h.state.CursorActive, false);
-  EXPECT_FALSE(h.ui.Visible("Line6"));
-  EXPECT_EQ(h.ui.Text("Text6"), "unchanged");
+  EXPECT_FALSE(h.ui.Visible(kCursorVerticalLine));
+  EXPECT_EQ(h.ui.Text(kCursorEnergyBox), "unchanged");
 }
 
 }  // namespace

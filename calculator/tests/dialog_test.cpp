@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "calculator/control_names.h"
 #include "calculator/tests/scripted_window.h"
 
 namespace calculator::testing {
@@ -24,7 +25,7 @@ class DialogTest : public ScriptedWindowTest {
   void Store(const std::string& file, const std::string& thickness) {
     OnSettingClick(window);
     Pick(file);
-    ui.SetText("Form1.Text2", thickness);
+    ui.SetText(kFilterThicknessBox, thickness);
     OnDialogOkClick(window);
   }
 };
@@ -33,13 +34,13 @@ TEST_F(DialogTest, FirstOpeningCreatesTheInstanceAndListsMaterialFilesOnce) {
   OnSettingClick(window);
   EXPECT_EQ(ui.Form1Loads, 1);
   EXPECT_EQ(ui.FileList, (std::vector<std::string>{"Al.ele", "Water.mix"}));
-  EXPECT_EQ(ui.Caption("Form1.Label5"), "");
-  EXPECT_EQ(ui.Text("Form1.Text2"), "");
-  EXPECT_TRUE(ui.Visible("Form1"));
-  EXPECT_EQ(ui.Focus, "Form1.File1");
+  EXPECT_EQ(ui.Caption(kMaterialNameLabel), "");
+  EXPECT_EQ(ui.Text(kFilterThicknessBox), "");
+  EXPECT_TRUE(ui.Visible(kFilterDialog));
+  EXPECT_EQ(ui.Focus, kMaterialFileList);
 
   OnDialogCancelClick(window);
-  EXPECT_FALSE(ui.Visible("Form1"));
+  EXPECT_FALSE(ui.Visible(kFilterDialog));
   ui.Directory.push_back("Lead.mix");
   OnSettingClick(window);
   EXPECT_EQ(ui.Form1Loads, 1);
@@ -49,20 +50,20 @@ TEST_F(DialogTest, FirstOpeningCreatesTheInstanceAndListsMaterialFilesOnce) {
 TEST_F(DialogTest, PreviewShowsTheNameLineAndMovesToTheThickness) {
   OnSettingClick(window);
   Pick("Water.mix");
-  EXPECT_EQ(ui.Caption("Form1.Label5"), "Water (liquid)");
-  EXPECT_EQ(ui.Focus, "Form1.Text2");
+  EXPECT_EQ(ui.Caption(kMaterialNameLabel), "Water (liquid)");
+  EXPECT_EQ(ui.Focus, kFilterThicknessBox);
 }
 
 TEST_F(DialogTest, EnterMovesToOkOnlyWithAThickness) {
   OnSettingClick(window);
   Pick("Al.ele");
   OnThicknessKeyDown(window, kKeyEnter);
-  EXPECT_EQ(ui.Focus, "Form1.Text2");
-  ui.SetText("Form1.Text2", "1");
+  EXPECT_EQ(ui.Focus, kFilterThicknessBox);
+  ui.SetText(kFilterThicknessBox, "1");
   OnThicknessKeyDown(window, 65);
-  EXPECT_EQ(ui.Focus, "Form1.Text2");
+  EXPECT_EQ(ui.Focus, kFilterThicknessBox);
   OnThicknessKeyDown(window, kKeyEnter);
-  EXPECT_EQ(ui.Focus, "Form1.Command1");
+  EXPECT_EQ(ui.Focus, kDialogOkButton);
 }
 
 TEST_F(DialogTest, OkWarnsWithoutFileOrThicknessAndChangesNothing) {
@@ -80,12 +81,12 @@ TEST_F(DialogTest, OkWarnsWithoutFileOrThicknessAndChangesNothing) {
     ui.Warnings.clear();
     OnSettingClick(window);
     ui.SelectedName = c.File;
-    ui.SetText("Form1.Text2", c.Thickness);
+    ui.SetText(kFilterThicknessBox, c.Thickness);
     OnDialogOkClick(window);
     EXPECT_EQ(ui.Warnings, std::vector<std::string>{c.Message});
     EXPECT_EQ(state.Filters.Count(), 0);
-    EXPECT_TRUE(ui.Visible("Form1"));
-    EXPECT_TRUE(ui.Drawing("Picture1").empty());
+    EXPECT_TRUE(ui.Visible(kFilterDialog));
+    EXPECT_TRUE(ui.Drawing(kFilterList).empty());
   }
 }
 
@@ -106,8 +107,8 @@ TEST_F(DialogTest, ThicknessIsReadAsTypedAndListedInMillimetres) {
     Store("Al.ele", c.Typed);
     EXPECT_EQ(state.Filters.Count(), 1) << c.Typed;
     EXPECT_DOUBLE_EQ(state.Filters.Slot(1).Thickness, c.Centimetres) << c.Typed;
-    ASSERT_EQ(ui.Drawing("Picture1").size(), 4u);
-    EXPECT_EQ(ui.Drawing("Picture1")[3], std::string("Text ") + c.Listed);
+    ASSERT_EQ(ui.Drawing(kFilterList).size(), 4u);
+    EXPECT_EQ(ui.Drawing(kFilterList)[3], std::string("Text ") + c.Listed);
   }
   OnReleaseClick(window);
   Store("Al.ele", "1e400");
@@ -118,39 +119,39 @@ TEST_F(DialogTest, ThicknessIsReadAsTypedAndListedInMillimetres) {
 TEST_F(DialogTest, ThreeFiltersFillTheSlotsListAndDisableSetting) {
   Store("Al.ele", "0.5");
   Store("Water.mix", "10");
-  EXPECT_TRUE(ui.Enabled("Command4"));
+  EXPECT_TRUE(ui.Enabled(kSettingButton));
   Store("Al.ele", "2.5");
   EXPECT_EQ(state.Filters.Count(), 3);
-  EXPECT_FALSE(ui.Enabled("Command4"));
-  EXPECT_FALSE(ui.Visible("Form1"));
+  EXPECT_FALSE(ui.Enabled(kSettingButton));
+  EXPECT_FALSE(ui.Visible(kFilterDialog));
   EXPECT_EQ(state.Filters.Slot(1).Name, "Aluminium");
   EXPECT_EQ(state.Filters.Slot(2).Name, "Water (liquid)");
   EXPECT_EQ(state.Filters.Slot(3).Name, "Aluminium");
   EXPECT_EQ(state.Filters.Slot(3).Attenuation[300], 2.7);
-  EXPECT_EQ(ui.Drawing("Picture1"),
+  EXPECT_EQ(ui.Drawing(kFilterList),
             (std::vector<std::string>{"At 2,8", "Text Aluminium", "At 90,8", "Text 0.5mm",
                                       "At 2,28", "Text Water (liquid)", "At 90,28", "Text 10mm",
                                       "At 2,48", "Text Aluminium", "At 90,48", "Text 2.5mm"}));
 
   OnReleaseClick(window);
-  EXPECT_TRUE(ui.Enabled("Command4"));
+  EXPECT_TRUE(ui.Enabled(kSettingButton));
   Store("Water.mix", "1");
   EXPECT_EQ(state.Filters.Count(), 1);
-  EXPECT_EQ(ui.Drawing("Picture1")[0], "At 2,8");
+  EXPECT_EQ(ui.Drawing(kFilterList)[0], "At 2,8");
 }
 
 TEST_F(DialogTest, SelectionSurvivesCancelAndIsStoredAgainAfterReopening) {
   OnSettingClick(window);
   Pick("Water.mix");
-  ui.SetText("Form1.Text2", "3");
+  ui.SetText(kFilterThicknessBox, "3");
   OnDialogCancelClick(window);
   EXPECT_EQ(state.Filters.Count(), 0);
 
   OnSettingClick(window);
-  EXPECT_EQ(ui.Caption("Form1.Label5"), "");
-  EXPECT_EQ(ui.Text("Form1.Text2"), "");
-  EXPECT_EQ(ui.SelectedFile("Form1.File1"), "Water.mix");
-  ui.SetText("Form1.Text2", "1");
+  EXPECT_EQ(ui.Caption(kMaterialNameLabel), "");
+  EXPECT_EQ(ui.Text(kFilterThicknessBox), "");
+  EXPECT_EQ(ui.SelectedFile(kMaterialFileList), "Water.mix");
+  ui.SetText(kFilterThicknessBox, "1");
   OnDialogOkClick(window);
   EXPECT_EQ(state.Filters.Count(), 1);
   EXPECT_EQ(state.Filters.Slot(1).Name, "Water (liquid)");
@@ -164,31 +165,31 @@ TEST_F(DialogTest, ClosingThroughTheWindowSystemDiscardsTheInstance) {
   OnSettingClick(window);
   EXPECT_EQ(ui.Form1Loads, 2);
   EXPECT_EQ(ui.FileList, (std::vector<std::string>{"Al.ele", "Water.mix", "Lead.mix"}));
-  EXPECT_EQ(ui.SelectedFile("Form1.File1"), "");
+  EXPECT_EQ(ui.SelectedFile(kMaterialFileList), "");
 }
 
 TEST_F(DialogTest, RejectedMaterialFileNamesTheFileAndTakesNoSlot) {
   ui.Directory.push_back("Broken.mix");
   Store("Al.ele", "1");
   Store("Al.ele", "1");
-  const std::vector<std::string> list = ui.Drawing("Picture1");
+  const std::vector<std::string> list = ui.Drawing(kFilterList);
   OnSettingClick(window);
   ui.SelectedName = "Broken.mix";
-  ui.SetText("Form1.Text2", "1");
+  ui.SetText(kFilterThicknessBox, "1");
   OnDialogOkClick(window);
   ASSERT_EQ(ui.Warnings.size(), 1u);
   EXPECT_NE(ui.Warnings[0].find("Broken.mix"), std::string::npos);
   EXPECT_EQ(state.Filters.Count(), 2);
   EXPECT_EQ(state.Filters.Slot(3).Name, "");
-  EXPECT_TRUE(ui.Enabled("Command4"));
-  EXPECT_TRUE(ui.Visible("Form1"));
-  EXPECT_EQ(ui.Drawing("Picture1"), list);
+  EXPECT_TRUE(ui.Enabled(kSettingButton));
+  EXPECT_TRUE(ui.Visible(kFilterDialog));
+  EXPECT_EQ(ui.Drawing(kFilterList), list);
 
   // The third slot is still free for a good file.
   Pick("Water.mix");
   OnDialogOkClick(window);
   EXPECT_EQ(state.Filters.Count(), 3);
-  EXPECT_FALSE(ui.Enabled("Command4"));
+  EXPECT_FALSE(ui.Enabled(kSettingButton));
 }
 
 TEST_F(DialogTest, UnreadablePreviewWarnsAndLeavesTheNameBoxEmpty) {
@@ -196,7 +197,7 @@ TEST_F(DialogTest, UnreadablePreviewWarnsAndLeavesTheNameBoxEmpty) {
   Pick("Gone.mix");
   ASSERT_EQ(ui.Warnings.size(), 1u);
   EXPECT_NE(ui.Warnings[0].find("Gone.mix"), std::string::npos);
-  EXPECT_EQ(ui.Caption("Form1.Label5"), "");
+  EXPECT_EQ(ui.Caption(kMaterialNameLabel), "");
 }
 
 TEST_F(DialogTest, JapaneseEditionWarnsInJapanese) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "calculator/control_names.h"
 #include "calculator/tests/scripted_window.h"
 
 namespace calculator::testing {
@@ -32,9 +33,9 @@ std::vector<std::string> EmptyGraph(const std::vector<std::string>& title) {
 
 TEST_F(GraphTest, EmptyGraphDrawsGridTicksTitlesAndFrame) {
   StartUp();
-  EXPECT_EQ(ui.Drawing("Picture3"),
+  EXPECT_EQ(ui.Drawing(kGraph),
             EmptyGraph({"At 230,700", "Text Photon", "At 260,900", "Text number"}));
-  EXPECT_EQ(ui.Drawing("Picture3").size(), 2u + 14u + 9u + 12u + 4u + 1u);
+  EXPECT_EQ(ui.Drawing(kGraph).size(), 2u + 14u + 9u + 12u + 4u + 1u);
 }
 
 // The empty graph of Clear, Reset (and of the start-up) comes without optional filters.
@@ -45,19 +46,19 @@ TEST_F(GraphTest, EmptyGraphStartsWithoutOptionalFilters) {
   for (int k = 1; k <= 3; ++k) {
     state.Filters.Add(filter);
   }
-  ui.SetEnabled("Command4", false);
+  ui.SetEnabled(kSettingButton, false);
   OnClearResetClick(window);
   EXPECT_EQ(state.Filters.Count(), 0);
   EXPECT_EQ(state.Filters.Slot(2).Attenuation[150], 0.0);
-  EXPECT_TRUE(ui.Enabled("Command4"));
+  EXPECT_TRUE(ui.Enabled(kSettingButton));
 }
 
 TEST_F(GraphTest, ClearAfterExposureRedrawsTheEmptyGraphWithTheExposureTitle) {
   StartUp();
-  UserSelect("Option11");
+  UserSelect(kExposureOption);
   Calculate(Tent(5.0));
   OnClearResetClick(window);
-  EXPECT_EQ(ui.Drawing("Picture3"), EmptyGraph({"At 230,700", "Text Exposure"}));
+  EXPECT_EQ(ui.Drawing(kGraph), EmptyGraph({"At 230,700", "Text Exposure"}));
 }
 
 TEST_F(GraphTest, QuantityLabelErasesOnlyTheOldTitle) {
@@ -72,12 +73,12 @@ TEST_F(GraphTest, QuantityLabelErasesOnlyTheOldTitle) {
       {3, {"At 230,700", "Text Energy"}, "Relative energy"},
   };
   for (const Case& c : cases) {
-    ui.ClearPicture("Picture3");
+    ui.ClearPicture(kGraph);
     ShowQuantityLabel(window, static_cast<engine::DisplayQuantity>(c.Quantity));
     std::vector<std::string> expected = {"Fill 0,690 980,1100 #FFFFFF"};
     expected.insert(expected.end(), c.Title.begin(), c.Title.end());
-    EXPECT_EQ(ui.Drawing("Picture3"), expected) << c.Quantity;
-    EXPECT_EQ(ui.Caption("Label25"), c.Caption);
+    EXPECT_EQ(ui.Drawing(kGraph), expected) << c.Quantity;
+    EXPECT_EQ(ui.Caption(kReadoutCaption), c.Caption);
     EXPECT_EQ(state.Quantity, static_cast<engine::DisplayQuantity>(c.Quantity));
   }
 }
@@ -85,7 +86,7 @@ TEST_F(GraphTest, QuantityLabelErasesOnlyTheOldTitle) {
 TEST_F(GraphTest, JapaneseEditionRelabelsTheReadoutCaption) {
   Window ja{state, ui, editions::Japanese(), procedures};
   ShowQuantityLabel(ja, engine::DisplayQuantity::Exposure);
-  EXPECT_EQ(ui.Caption("Label25"), "相対照射線量");
+  EXPECT_EQ(ui.Caption(kReadoutCaption), "相対照射線量");
 }
 
 TEST_F(GraphTest, SpectrumIsAStaircaseFromTheOriginToJustRightOfTheFrame) {
@@ -97,7 +98,7 @@ TEST_F(GraphTest, SpectrumIsAStaircaseFromTheOriginToJustRightOfTheFrame) {
   state.PlotMaximum = 3.0;
   ASSERT_TRUE(PlotSpectrum(window));
 
-  const std::vector<std::string>& ops = ui.Drawing("Picture3");
+  const std::vector<std::string>& ops = ui.Drawing(kGraph);
   ASSERT_EQ(ops.size(), 2u + 600u + 2u);
   EXPECT_EQ(ops[0], "Width 2");
   EXPECT_EQ(ops[1], "Pixel 1000,2100 #000000");
@@ -116,19 +117,20 @@ TEST_F(GraphTest, SpectrumIsAStaircaseFromTheOriginToJustRightOfTheFrame) {
   EXPECT_EQ(ops[601], "LineTo 5507.5,2100 #FF0000");
   EXPECT_EQ(ops[602], "Width 2");
   EXPECT_EQ(ops[603], "Box 1000,100 5500,2100 #000000");
-  EXPECT_EQ(ui.LineColors["Line6"], (Rgb{255, 0, 0}));
-  EXPECT_EQ(ui.LineColors["Line7"], (Rgb{255, 0, 0}));
+  EXPECT_EQ(ui.LineColors[std::string(kCursorVerticalLine)], (Rgb{255, 0, 0}));
+  EXPECT_EQ(ui.LineColors[std::string(kCursorHorizontalLine)], (Rgb{255, 0, 0}));
 }
 
 TEST_F(GraphTest, ColourIsTheFirstSelectedOptionOrBlack) {
   struct Case {
-    const char* Option;
+    ControlName Option;
     int Palette;
     Rgb Color;
   };
   const Case cases[] = {
-      {"Option1", 12, {255, 0, 0}},   {"Option2", 9, {0, 0, 255}},    {"Option3", 10, {0, 255, 0}},
-      {"Option4", 13, {255, 0, 255}}, {"Option5", 11, {0, 255, 255}}, {"Option6", 0, {0, 0, 0}},
+      {kRedOption, 12, {255, 0, 0}},    {kBlueOption, 9, {0, 0, 255}},
+      {kGreenOption, 10, {0, 255, 0}},  {kMagentaOption, 13, {255, 0, 255}},
+      {kCyanOption, 11, {0, 255, 255}}, {"Option6", 0, {0, 0, 0}},
   };
   for (const Case& c : cases) {
     ui.Select(c.Option);
@@ -136,44 +138,44 @@ TEST_F(GraphTest, ColourIsTheFirstSelectedOptionOrBlack) {
     state.PlotMaximum = 1.0;
     PlotSpectrum(window);
     EXPECT_EQ(state.DrawColorCode, c.Palette) << c.Option;
-    EXPECT_EQ(ui.LineColors["Line6"], c.Color) << c.Option;
+    EXPECT_EQ(ui.LineColors[std::string(kCursorVerticalLine)], c.Color) << c.Option;
     EXPECT_EQ(PaletteColor(c.Palette), c.Color);
   }
 }
 
 TEST_F(GraphTest, ReferenceScaleCarriesAcrossTwoCalculations) {
   StartUp();
-  UserCheck("Check1", true);
+  UserCheck(kReferenceCheck, true);
   Calculate(Tent(10.0));
   EXPECT_EQ(state.Reference, ReferenceState::Captured);
   EXPECT_EQ(state.ReferenceMaximum, 10.0);
-  EXPECT_FALSE(ui.Checked("Check1"));
-  EXPECT_FALSE(ui.Enabled("Check1"));
+  EXPECT_FALSE(ui.Checked(kReferenceCheck));
+  EXPECT_FALSE(ui.Enabled(kReferenceCheck));
 
-  ui.Select("Option2");
-  ui.ClearPicture("Picture3");
+  ui.Select(kBlueOption);
+  ui.ClearPicture(kGraph);
   Calculate(Tent(20.0));
   // Drawn on the reference's maximum: the peak of 20 rises to y = 2100 - 2000 * 2 = -1900.
   EXPECT_EQ(state.PlotMaximum, 10.0);
-  EXPECT_EQ(ui.Drawing("Picture3")[2 + 2 * 99], "LineTo 2492.5,-1900 #0000FF");
-  EXPECT_FALSE(ui.Enabled("Check1"));
+  EXPECT_EQ(ui.Drawing(kGraph)[2 + 2 * 99], "LineTo 2492.5,-1900 #0000FF");
+  EXPECT_FALSE(ui.Enabled(kReferenceCheck));
   // Both spectra's colour goes to the HVL boxes and cursor lines: the last one's, blue.
-  EXPECT_EQ(ui.ForeColor("Text9"), (Rgb{0, 0, 255}));
-  EXPECT_EQ(ui.ForeColor("Text8"), (Rgb{0, 0, 255}));
+  EXPECT_EQ(ui.ForeColor(kAluminumHvlBox), (Rgb{0, 0, 255}));
+  EXPECT_EQ(ui.ForeColor(kCopperHvlBox), (Rgb{0, 0, 255}));
 }
 
 TEST_F(GraphTest, SpectrumWithoutPhotonsDrawsNothingAndKeepsTheReferencePending) {
   StartUp();
-  UserCheck("Check1", true);
-  const std::size_t before = ui.Drawing("Picture3").size();
+  UserCheck(kReferenceCheck, true);
+  const std::size_t before = ui.Drawing(kGraph).size();
   Calculate(engine::GridArray{});
-  EXPECT_EQ(ui.Drawing("Picture3").size(), before);
+  EXPECT_EQ(ui.Drawing(kGraph).size(), before);
   EXPECT_EQ(state.PlotMaximum, 0.0);
   EXPECT_EQ(state.Reference, ReferenceState::Requested);
   OnGraphMouseMove(window, 2000.0f, 1000.0f);
   EXPECT_EQ(state.CursorActive, false);
-  EXPECT_FALSE(ui.Visible("Line6"));
-  EXPECT_EQ(ui.Text("Text7"), "");
+  EXPECT_FALSE(ui.Visible(kCursorVerticalLine));
+  EXPECT_EQ(ui.Text(kCursorValueBox), "");
 
   // The next spectrum with photons becomes the reference.
   Calculate(Tent(4.0));

@@ -11,12 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "calculator/control_names.h"
 #include "calculator/cursor.h"
 #include "calculator/filter_dialog.h"
 #include "calculator/main_window.h"
 #include "calculator/tests/fake_controls.h"
-#include "engine/tests/synthetic_attenuation.h"
 #include "engine/text_number.h"
+#include "testing/engine/synthetic_attenuation.h"
 
 namespace calculator::testing {
 namespace {
@@ -85,13 +86,13 @@ class RealEngineTest : public ::testing::Test {
     OnSettingClick(window);
     ui.SelectedName = file;
     OnMaterialFileClick(window);
-    ui.SetText("Form1.Text2", thickness);
+    ui.SetText(kFilterThicknessBox, thickness);
     OnThicknessKeyDown(window, kKeyEnter);
     OnDialogOkClick(window);
   }
   int SpectrumSteps() const {
     int steps = 0;
-    for (const std::string& op : ui.Drawing("Picture3")) {
+    for (const std::string& op : ui.Drawing(kGraph)) {
       steps += op.starts_with("LineTo") ? 1 : 0;
     }
     return steps;
@@ -111,8 +112,8 @@ TEST_F(RealEngineTest, CalculateMatchFiltersCursorAndClear) {
 
   // Conditions: 80 kV, three-phase 12-peak. The pending-events pass comes after B_FLUEN.dat is
   // written and before the spectrum is drawn.
-  ui.SetText("Text1", "80");
-  UserSelect("Option8");
+  ui.SetText(kTubeVoltageBox, "80");
+  UserSelect(kThreePhaseOption);
   std::vector<int> steps_at_passes;
   ui.OnPendingEvents = [&] {
     EXPECT_TRUE(std::filesystem::exists("B_FLUEN.dat"));
@@ -127,25 +128,26 @@ TEST_F(RealEngineTest, CalculateMatchFiltersCursorAndClear) {
   EXPECT_EQ(file[3], " Inherent filtration = 2.5 mmAl");
   EXPECT_EQ(SpectrumSteps(), 600);
   EXPECT_GT(state.PlotMaximum, 0.0);
-  const double hvl = engine::TextToNumber(ui.Text("Text9"));
+  const double hvl = engine::TextToNumber(ui.Text(kAluminumHvlBox));
   EXPECT_GT(hvl, 0.5);
-  EXPECT_EQ(ui.Text("Text9").size(), 5u);  // "#0.000" for a few mm
-  EXPECT_TRUE(ui.Enabled("Command7"));
-  EXPECT_TRUE(ui.Enabled("Check2"));
+  EXPECT_EQ(ui.Text(kAluminumHvlBox).size(), 5u);  // "#0.000" for a few mm
+  EXPECT_TRUE(ui.Enabled(kOkButton));
+  EXPECT_TRUE(ui.Enabled(kMatchingCheck));
   EXPECT_EQ(ui.PendingEventPasses, 1);
   EXPECT_EQ(steps_at_passes, std::vector<int>{0});
 
   // Matching to a harder beam: the inherent filtration grows. Two passes (after the search,
   // in the final calculation), both before the spectrum is drawn.
-  UserCheck("Check2", true);
+  UserCheck(kMatchingCheck, true);
   char measured[16];
   std::snprintf(measured, sizeof measured, "%.3f", hvl + 0.5);
-  ui.SetText("Text13", measured);
+  ui.SetText(kMeasuredHvlBox, measured);
   OnCalculateClick(window);
   ASSERT_TRUE(ui.Warnings.empty()) << ui.Warnings[0];
-  EXPECT_GT(engine::TextToNumber(ui.Text("Text2")), 2.5);
-  EXPECT_NEAR(engine::TextToNumber(ui.Text("Text9")), hvl + 0.5, 0.01);
-  EXPECT_EQ(Lines("B_FLUEN.dat")[3], " Inherent filtration = " + ui.Text("Text2") + " mmAl");
+  EXPECT_GT(engine::TextToNumber(ui.Text(kInherentFilterBox)), 2.5);
+  EXPECT_NEAR(engine::TextToNumber(ui.Text(kAluminumHvlBox)), hvl + 0.5, 0.01);
+  EXPECT_EQ(Lines("B_FLUEN.dat")[3],
+            " Inherent filtration = " + ui.Text(kInherentFilterBox) + " mmAl");
   EXPECT_EQ(SpectrumSteps(), 1200);  // the matching run draws only its final spectrum
   EXPECT_EQ(steps_at_passes, (std::vector<int>{0, 600, 600}));
   ui.OnPendingEvents = nullptr;
@@ -153,15 +155,15 @@ TEST_F(RealEngineTest, CalculateMatchFiltersCursorAndClear) {
   // Three optional filters; the third turns "Setting" off.
   StoreFilter("Tin.mix", "0.5");
   EXPECT_EQ(ui.FileList, (std::vector<std::string>{"Broken.ele", "Tin.mix"}));
-  EXPECT_EQ(ui.Caption("Form1.Label5"), "Tin");
+  EXPECT_EQ(ui.Caption(kMaterialNameLabel), "Tin");
   StoreFilter("Tin.mix", "0.1");
   StoreFilter("Tin.mix", "2.5mm");
   EXPECT_EQ(state.Filters.Count(), 3);
-  EXPECT_FALSE(ui.Enabled("Command4"));
+  EXPECT_FALSE(ui.Enabled(kSettingButton));
   EXPECT_GT(state.Filters.Slot(3).Attenuation[100], 0.0);
-  EXPECT_EQ(ui.Drawing("Picture1").back(), "Text 2.5mm");
+  EXPECT_EQ(ui.Drawing(kFilterList).back(), "Text 2.5mm");
 
-  UserCheck("Check2", false);
+  UserCheck(kMatchingCheck, false);
   OnCalculateClick(window);
   file = Lines("B_FLUEN.dat");
   EXPECT_EQ(file[6], " Optional filter (1) = Tin : 0.5 mm");
@@ -169,15 +171,15 @@ TEST_F(RealEngineTest, CalculateMatchFiltersCursorAndClear) {
 
   // The cursor at x = 2000 lies on bin 67 (33.5 keV).
   OnGraphMouseMove(window, 2000.0f, 1000.0f);
-  EXPECT_EQ(ui.Text("Text6"), "33.5");
-  EXPECT_FALSE(ui.Text("Text7").empty());
+  EXPECT_EQ(ui.Text(kCursorEnergyBox), "33.5");
+  EXPECT_FALSE(ui.Text(kCursorValueBox).empty());
   OnMainWindowKeyDown(window, kKeyRight);
-  EXPECT_EQ(ui.Text("Text6"), "34.0");
+  EXPECT_EQ(ui.Text(kCursorEnergyBox), "34.0");
 
   OnClearResetClick(window);
   EXPECT_EQ(state.PlotMaximum, 0.0);
   EXPECT_EQ(state.Filters.Count(), 0);
-  EXPECT_TRUE(ui.Enabled("Command4"));
+  EXPECT_TRUE(ui.Enabled(kSettingButton));
   EXPECT_EQ(SpectrumSteps(), 0);
   EXPECT_TRUE(ui.Warnings.empty());
 }
@@ -189,31 +191,31 @@ TEST_F(RealEngineTest, NoPhotonsThroughTheFiltrationDrawsNothingAndKeepsTheEarli
   OnCalculateClick(window);
   ASSERT_EQ(SpectrumSteps(), 600);
   const double plot_maximum = state.PlotMaximum;
-  const std::string hvl = ui.Text("Text9");
-  ui.SetText("Text4", "100000");  // 100 m of copper
+  const std::string hvl = ui.Text(kAluminumHvlBox);
+  ui.SetText(kCopperFilterBox, "100000");  // 100 m of copper
   OnCalculateClick(window);
   ASSERT_EQ(ui.Warnings.size(), 1u);
   EXPECT_EQ(SpectrumSteps(), 600);
   EXPECT_EQ(state.PlotMaximum, plot_maximum);
-  EXPECT_EQ(ui.Text("Text9"), hvl);
+  EXPECT_EQ(ui.Text(kAluminumHvlBox), hvl);
   OnGraphMouseMove(window, 2000.0f, 1000.0f);
   EXPECT_EQ(state.CursorActive, true);
-  EXPECT_NE(ui.Text("Text7"), "0.000");
+  EXPECT_NE(ui.Text(kCursorValueBox), "0.000");
 }
 
 TEST_F(RealEngineTest, UnreachableMeasuredHvlWarnsAndKeepsTheFiltration) {
   OnMainWindowLoad(window);
   OnCalculateClick(window);
   const double plot_maximum = state.PlotMaximum;
-  const std::string hvl = ui.Text("Text9");
-  UserCheck("Check2", true);
-  ui.SetText("Text13", "0.0001");
+  const std::string hvl = ui.Text(kAluminumHvlBox);
+  UserCheck(kMatchingCheck, true);
+  ui.SetText(kMeasuredHvlBox, "0.0001");
   OnCalculateClick(window);
   ASSERT_EQ(ui.Warnings.size(), 1u);
   EXPECT_NE(ui.Warnings[0].find("0.0001"), std::string::npos);
-  EXPECT_EQ(ui.Text("Text2"), "2.5");
+  EXPECT_EQ(ui.Text(kInherentFilterBox), "2.5");
   EXPECT_EQ(SpectrumSteps(), 600);
-  EXPECT_EQ(ui.Text("Text9"), hvl);
+  EXPECT_EQ(ui.Text(kAluminumHvlBox), hvl);
   EXPECT_EQ(state.PlotMaximum, plot_maximum);
 }
 
@@ -225,8 +227,8 @@ TEST_F(RealEngineTest, BrokenMaterialFileIsNamedAndTakesNoSlot) {
   ASSERT_EQ(ui.Warnings.size(), 1u);
   EXPECT_NE(ui.Warnings[0].find("Broken.ele"), std::string::npos);
   EXPECT_EQ(state.Filters.Count(), 2);
-  EXPECT_TRUE(ui.Enabled("Command4"));
-  EXPECT_TRUE(ui.Visible("Form1"));
+  EXPECT_TRUE(ui.Enabled(kSettingButton));
+  EXPECT_TRUE(ui.Visible(kFilterDialog));
 }
 
 TEST_F(RealEngineTest, ActionsInTheEnginesEventPassDoNotRunInsideIt) {
@@ -272,16 +274,16 @@ TEST_F(RealEngineTest, BothEditionsWriteTheSameBytesApartFromTheLabels) {
       OnSettingClick(run_window);
       run_ui.SelectedName = file;
       OnMaterialFileClick(run_window);
-      r.Shown.push_back(run_ui.Caption("Form1.Label5"));
-      run_ui.SetText("Form1.Text2", "0.01");
+      r.Shown.push_back(run_ui.Caption(kMaterialNameLabel));
+      run_ui.SetText(kFilterThicknessBox, "0.01");
       OnDialogOkClick(run_window);
     }
-    run_ui.SetText("Text3", "\xEF\xBC\x91\xEF\xBC\x92");  // full-width "１２"
-    run_ui.SetText("Text4", "0\xC2\xB5");                 // "0µ"
+    run_ui.SetText(kAluminumFilterBox, "\xEF\xBC\x91\xEF\xBC\x92");  // full-width "１２"
+    run_ui.SetText(kCopperFilterBox, "0\xC2\xB5");                   // "0µ"
     OnCalculateClick(run_window);
     EXPECT_TRUE(run_ui.Warnings.empty()) << edition.Texts->Code << ": " << run_ui.Warnings[0];
     r.Lines = Lines("B_FLUEN.dat");
-    r.Listed = run_ui.Drawing("Picture1");
+    r.Listed = run_ui.Drawing(kFilterList);
     return r;
   };
   const Run en = run(editions::English());

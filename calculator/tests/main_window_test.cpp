@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "calculator/control_names.h"
 #include "calculator/tests/scripted_window.h"
 
 namespace calculator::testing {
@@ -14,15 +15,15 @@ using MainWindowTest = ScriptedWindowTest;
 
 TEST_F(MainWindowTest, StartUpSetsTheConditionsAndRunsNoReaction) {
   StartUp();
-  EXPECT_EQ(ui.Text("Text1"), "100");
-  EXPECT_EQ(ui.Text("Text2"), "2.5");
-  EXPECT_EQ(ui.Text("Text3"), "0");
-  EXPECT_EQ(ui.Text("Text4"), "0");
-  EXPECT_EQ(ui.Text("Text5"), "12");
-  EXPECT_EQ(ui.Text("Text13"), "");
-  EXPECT_TRUE(ui.Selected("Option7"));
-  EXPECT_TRUE(ui.Selected("Option10"));
-  EXPECT_TRUE(ui.Selected("Option13"));
+  EXPECT_EQ(ui.Text(kTubeVoltageBox), "100");
+  EXPECT_EQ(ui.Text(kInherentFilterBox), "2.5");
+  EXPECT_EQ(ui.Text(kAluminumFilterBox), "0");
+  EXPECT_EQ(ui.Text(kCopperFilterBox), "0");
+  EXPECT_EQ(ui.Text(kTargetAngleBox), "12");
+  EXPECT_EQ(ui.Text(kMeasuredHvlBox), "");
+  EXPECT_TRUE(ui.Selected(kConstantPotentialOption));
+  EXPECT_TRUE(ui.Selected(kPhotonNumberOption));
+  EXPECT_TRUE(ui.Selected(kMeasuredInAluminumOption));
   EXPECT_EQ(state.Quantity, engine::DisplayQuantity::PhotonNumber);
   EXPECT_EQ(state.Rectification, engine::Rectification::ConstantPotential);
   EXPECT_EQ(state.PlotMaximum, 0.0);
@@ -30,10 +31,10 @@ TEST_F(MainWindowTest, StartUpSetsTheConditionsAndRunsNoReaction) {
   EXPECT_EQ(state.MatchingMode, false);
   EXPECT_EQ(state.Reference, ReferenceState::None);
   // Option10 and Check2 already had these states: no relabelling, no matching-off reaction.
-  EXPECT_EQ(std::count(ui.Drawing("Picture3").begin(), ui.Drawing("Picture3").end(),
+  EXPECT_EQ(std::count(ui.Drawing(kGraph).begin(), ui.Drawing(kGraph).end(),
                        "Fill 0,690 980,1100 #FFFFFF"),
             0);
-  EXPECT_EQ(ui.BackColor("Text2"), kWhite);
+  EXPECT_EQ(ui.BackColor(kInherentFilterBox), kWhite);
   EXPECT_TRUE(ui.Warnings.empty());
   EXPECT_FALSE(ui.Ended);
 }
@@ -60,20 +61,20 @@ TEST_F(MainWindowTest, EnabledStatesFollowTheTable) {
        true},
       {"reference then calculate",
        [](Harness& t) {
-         t.UserCheck("Check1", true);
+         t.UserCheck(kReferenceCheck, true);
          t.Calculate(Tent(1.0));
        },
        true, true, false, false, false, true},
       {"matching on, then clear",
        [](Harness& t) {
          t.Calculate(Tent(1.0));
-         t.UserCheck("Check2", true);
+         t.UserCheck(kMatchingCheck, true);
          OnClearResetClick(t.window);
        },
        false, false, false, true, true, true},
       {"reference, calculate, clear",
        [](Harness& t) {
-         t.UserCheck("Check1", true);
+         t.UserCheck(kReferenceCheck, true);
          t.Calculate(Tent(1.0));
          OnClearResetClick(t.window);
        },
@@ -84,35 +85,35 @@ TEST_F(MainWindowTest, EnabledStatesFollowTheTable) {
     t.StartUp();
     c.Actions(t);
     SCOPED_TRACE(c.Name);
-    EXPECT_EQ(t.ui.Enabled("Command7"), c.Ok);
-    EXPECT_EQ(t.ui.Enabled("Check2"), c.Matching);
-    EXPECT_EQ(t.ui.Checked("Check2"), c.MatchingChecked);
-    EXPECT_EQ(t.ui.Enabled("Check1"), c.Reference);
-    EXPECT_FALSE(t.ui.Checked("Check1"));
-    for (const char* option : {"Option10", "Option11", "Option12"}) {
+    EXPECT_EQ(t.ui.Enabled(kOkButton), c.Ok);
+    EXPECT_EQ(t.ui.Enabled(kMatchingCheck), c.Matching);
+    EXPECT_EQ(t.ui.Checked(kMatchingCheck), c.MatchingChecked);
+    EXPECT_EQ(t.ui.Enabled(kReferenceCheck), c.Reference);
+    EXPECT_FALSE(t.ui.Checked(kReferenceCheck));
+    for (ControlName option : {kPhotonNumberOption, kExposureOption, kEnergyOption}) {
       EXPECT_EQ(t.ui.Enabled(option), c.Quantities) << option;
     }
-    EXPECT_EQ(t.ui.Enabled("Command4"), c.Setting);
-    EXPECT_FALSE(t.ui.Visible("Line6"));
-    EXPECT_FALSE(t.ui.Visible("Line7"));
+    EXPECT_EQ(t.ui.Enabled(kSettingButton), c.Setting);
+    EXPECT_FALSE(t.ui.Visible(kCursorVerticalLine));
+    EXPECT_FALSE(t.ui.Visible(kCursorHorizontalLine));
   }
 }
 
 TEST_F(MainWindowTest, CalculateTwiceKeepsBothSpectraInTheirColours) {
   StartUp();
   Calculate(Tent(1.0));
-  ui.Select("Option2");
+  ui.Select(kBlueOption);
   Calculate(Tent(2.0));
-  const std::vector<std::string>& ops = ui.Drawing("Picture3");
+  const std::vector<std::string>& ops = ui.Drawing(kGraph);
   EXPECT_EQ(std::count_if(ops.begin(), ops.end(),
                           [](const std::string& op) { return op.ends_with("#FF0000"); }),
             600);
   EXPECT_EQ(std::count_if(ops.begin(), ops.end(),
                           [](const std::string& op) { return op.ends_with("#0000FF"); }),
             600);
-  EXPECT_EQ(ui.ForeColor("Text9"), (Rgb{0, 0, 255}));
-  EXPECT_EQ(ui.Focus, "Command1");
-  EXPECT_EQ(ui.Text("Text9"), "2.345");
+  EXPECT_EQ(ui.ForeColor(kAluminumHvlBox), (Rgb{0, 0, 255}));
+  EXPECT_EQ(ui.Focus, kCalculateButton);
+  EXPECT_EQ(ui.Text(kAluminumHvlBox), "2.345");
 }
 
 TEST_F(MainWindowTest, CalculateHidesTheCursor) {
@@ -122,21 +123,21 @@ TEST_F(MainWindowTest, CalculateHidesTheCursor) {
   ASSERT_EQ(state.CursorActive, true);
   Calculate(Tent(1.0));
   EXPECT_EQ(state.CursorActive, false);
-  EXPECT_FALSE(ui.Visible("Line6"));
-  EXPECT_FALSE(ui.Visible("Line7"));
-  EXPECT_EQ(ui.Text("Text6"), "");
-  EXPECT_EQ(ui.Text("Text7"), "");
+  EXPECT_FALSE(ui.Visible(kCursorVerticalLine));
+  EXPECT_FALSE(ui.Visible(kCursorHorizontalLine));
+  EXPECT_EQ(ui.Text(kCursorEnergyBox), "");
+  EXPECT_EQ(ui.Text(kCursorValueBox), "");
   OnMainWindowKeyDown(window, kKeyRight);
-  EXPECT_EQ(ui.Text("Text6"), "");
+  EXPECT_EQ(ui.Text(kCursorEnergyBox), "");
 }
 
 TEST_F(MainWindowTest, MatchingWithoutMeasuredHvlWarnsAfterStepsOneAndTwo) {
   StartUp();
   Calculate(Tent(1.0));
-  UserCheck("Check2", true);
-  UserCheck("Check1", true);
-  const std::vector<std::string> graph = ui.Drawing("Picture3");
-  ui.SetText("Text9", "2.345");
+  UserCheck(kMatchingCheck, true);
+  UserCheck(kReferenceCheck, true);
+  const std::vector<std::string> graph = ui.Drawing(kGraph);
+  ui.SetText(kAluminumHvlBox, "2.345");
   ui.Focus.clear();
 
   Calculate(Tent(5.0));
@@ -147,31 +148,32 @@ TEST_F(MainWindowTest, MatchingWithoutMeasuredHvlWarnsAfterStepsOneAndTwo) {
   // out.
   EXPECT_EQ(state.Reference, ReferenceState::Requested);
   OnGraphMouseMove(window, 2500.0f, 1000.0f);
-  EXPECT_EQ(ui.Text("Text7"), "100.000");
-  EXPECT_FALSE(ui.Checked("Check1"));
-  EXPECT_FALSE(ui.Enabled("Check1"));
+  EXPECT_EQ(ui.Text(kCursorValueBox), "100.000");
+  EXPECT_FALSE(ui.Checked(kReferenceCheck));
+  EXPECT_FALSE(ui.Enabled(kReferenceCheck));
   // Nothing after the warning ran: graph, outputs and focus as they were.
-  EXPECT_EQ(ui.Drawing("Picture3"), graph);
-  EXPECT_EQ(ui.Text("Text9"), "2.345");
+  EXPECT_EQ(ui.Drawing(kGraph), graph);
+  EXPECT_EQ(ui.Text(kAluminumHvlBox), "2.345");
   EXPECT_TRUE(ui.Focus.empty());
 }
 
 TEST_F(MainWindowTest, MatchingRunsTheChosenMemberAndWritesTheFiltration) {
   struct Case {
-    const char* Unit;
+    ControlName Unit;
     int Aluminum, Copper;
   };
-  for (const Case& c : {Case{"Option13", 1, 0}, Case{"Option14", 0, 1}}) {
+  for (const Case& c :
+       {Case{kMeasuredInAluminumOption, 1, 0}, Case{kMeasuredInCopperOption, 0, 1}}) {
     Harness t;
     t.StartUp();
     t.Calculate(Tent(1.0));
-    t.UserCheck("Check2", true);
+    t.UserCheck(kMatchingCheck, true);
     t.ui.Select(c.Unit);
-    t.ui.SetText("Text13", " ");  // blanks are not the empty text
+    t.ui.SetText(kMeasuredHvlBox, " ");  // blanks are not the empty text
     t.Calculate(Tent(1.0));
     EXPECT_EQ(t.scripted.AluminumMatches, c.Aluminum) << c.Unit;
     EXPECT_EQ(t.scripted.CopperMatches, c.Copper) << c.Unit;
-    EXPECT_EQ(t.ui.Text("Text2"), "1.234");
+    EXPECT_EQ(t.ui.Text(kInherentFilterBox), "1.234");
     EXPECT_TRUE(t.ui.Warnings.empty());
   }
 }
@@ -179,30 +181,30 @@ TEST_F(MainWindowTest, MatchingRunsTheChosenMemberAndWritesTheFiltration) {
 TEST_F(MainWindowTest, MatchingModeFollowsCheck2) {
   StartUp();
   Calculate(Tent(1.0));
-  UserCheck("Check2", true);
+  UserCheck(kMatchingCheck, true);
   EXPECT_EQ(state.MatchingMode, true);
-  EXPECT_EQ(ui.BackColor("Text2"), (Rgb{255, 255, 192}));
-  EXPECT_EQ(ui.Focus, "Text13");
-  ui.SetText("Text13", "3.1");
+  EXPECT_EQ(ui.BackColor(kInherentFilterBox), (Rgb{255, 255, 192}));
+  EXPECT_EQ(ui.Focus, kMeasuredHvlBox);
+  ui.SetText(kMeasuredHvlBox, "3.1");
 
   OnClearResetClick(window);
-  EXPECT_FALSE(ui.Checked("Check2"));
-  EXPECT_FALSE(ui.Enabled("Check2"));
+  EXPECT_FALSE(ui.Checked(kMatchingCheck));
+  EXPECT_FALSE(ui.Enabled(kMatchingCheck));
   EXPECT_EQ(state.MatchingMode, false);
-  EXPECT_EQ(ui.BackColor("Text2"), kWhite);
-  EXPECT_EQ(ui.Text("Text13"), "");
+  EXPECT_EQ(ui.BackColor(kInherentFilterBox), kWhite);
+  EXPECT_EQ(ui.Text(kMeasuredHvlBox), "");
 }
 
 TEST_F(MainWindowTest, ClearResetsGraphOutputsAndFiltersButKeepsTheInputs) {
   StartUp();
-  ui.SetText("Text1", "80");
-  ui.Select("Option9");
+  ui.SetText(kTubeVoltageBox, "80");
+  ui.Select(kSinglePhaseOption);
   engine::OptionalFilter lead{"Lead", 0.05, {}};
   lead.Attenuation[10] = 3.0;
   state.Filters.Add(lead);
   state.Filters.Add({});
-  ui.DrawText("Picture1", "Lead");
-  UserCheck("Check1", true);
+  ui.DrawText(kFilterList, "Lead");
+  UserCheck(kReferenceCheck, true);
   Calculate(Tent(1.0));
 
   OnClearResetClick(window);
@@ -213,14 +215,15 @@ TEST_F(MainWindowTest, ClearResetsGraphOutputsAndFiltersButKeepsTheInputs) {
   EXPECT_EQ(state.Filters.Slot(1).Name, "");
   EXPECT_EQ(state.Filters.Slot(1).Thickness, 0.0);
   EXPECT_EQ(state.Filters.Slot(1).Attenuation[10], 0.0);
-  EXPECT_TRUE(ui.Drawing("Picture1").empty());
-  for (const char* box : {"Text6", "Text7", "Text8", "Text9", "Text13"}) {
+  EXPECT_TRUE(ui.Drawing(kFilterList).empty());
+  for (ControlName box :
+       {kCursorEnergyBox, kCursorValueBox, kCopperHvlBox, kAluminumHvlBox, kMeasuredHvlBox}) {
     EXPECT_EQ(ui.Text(box), "") << box;
   }
-  EXPECT_EQ(ui.Text("Text1"), "80");
-  EXPECT_TRUE(ui.Selected("Option9"));
+  EXPECT_EQ(ui.Text(kTubeVoltageBox), "80");
+  EXPECT_TRUE(ui.Selected(kSinglePhaseOption));
   OnGraphMouseMove(window, 2000.0f, 1000.0f);
-  EXPECT_FALSE(ui.Visible("Line6"));
+  EXPECT_FALSE(ui.Visible(kCursorVerticalLine));
 }
 
 TEST_F(MainWindowTest, ReleaseEmptiesTheFilterSetAndEnablesSetting) {
@@ -230,8 +233,8 @@ TEST_F(MainWindowTest, ReleaseEmptiesTheFilterSetAndEnablesSetting) {
   for (int k = 1; k <= 3; ++k) {
     state.Filters.Add(copper);
   }
-  ui.SetEnabled("Command4", false);
-  ui.DrawText("Picture1", "Copper");
+  ui.SetEnabled(kSettingButton, false);
+  ui.DrawText(kFilterList, "Copper");
   OnReleaseClick(window);
   EXPECT_EQ(state.Filters.Count(), 0);
   for (int k = 1; k <= 3; ++k) {
@@ -239,44 +242,44 @@ TEST_F(MainWindowTest, ReleaseEmptiesTheFilterSetAndEnablesSetting) {
     EXPECT_EQ(state.Filters.Slot(k).Thickness, 0.0);
     EXPECT_EQ(state.Filters.Slot(k).Attenuation[300], 0.0);
   }
-  EXPECT_TRUE(ui.Drawing("Picture1").empty());
-  EXPECT_TRUE(ui.Enabled("Command4"));
+  EXPECT_TRUE(ui.Drawing(kFilterList).empty());
+  EXPECT_TRUE(ui.Enabled(kSettingButton));
 }
 
 TEST_F(MainWindowTest, OptionsSetTheirCodesOnlyWhenTheyBecomeSelected) {
   StartUp();
   using engine::Rectification;
   const struct {
-    const char* Option;
+    ControlName Option;
     Rectification Method;
-  } rectification[] = {{"Option8", Rectification::ThreePhase12Peak},
-                       {"Option9", Rectification::SinglePhaseFullWave},
-                       {"Option7", Rectification::ConstantPotential}};
+  } rectification[] = {{kThreePhaseOption, Rectification::ThreePhase12Peak},
+                       {kSinglePhaseOption, Rectification::SinglePhaseFullWave},
+                       {kConstantPotentialOption, Rectification::ConstantPotential}};
   for (const auto& c : rectification) {
     UserSelect(c.Option);
     EXPECT_EQ(state.Rectification, c.Method) << c.Option;
   }
   // Selecting the option that is already selected raises nothing.
   state.Rectification = Rectification::SinglePhaseFullWave;
-  SelectOption(window, "Option7");
+  SelectOption(window, kConstantPotentialOption);
   EXPECT_EQ(state.Rectification, Rectification::SinglePhaseFullWave);
-  SelectOption(window, "Option12");
+  SelectOption(window, kEnergyOption);
   EXPECT_EQ(state.Quantity, engine::DisplayQuantity::Energy);
-  EXPECT_EQ(ui.Caption("Label25"), "Relative energy");
+  EXPECT_EQ(ui.Caption(kReadoutCaption), "Relative energy");
 }
 
 TEST_F(MainWindowTest, CheckBoxReactsToEveryChangeOfState) {
   StartUp();
-  SetCheck(window, "Check2", true);
+  SetCheck(window, kMatchingCheck, true);
   EXPECT_EQ(state.MatchingMode, true);
-  ui.SetText("Text13", "2");
-  SetCheck(window, "Check2", true);  // no change: no reaction, focus request not repeated
+  ui.SetText(kMeasuredHvlBox, "2");
+  SetCheck(window, kMatchingCheck, true);  // no change: no reaction, focus request not repeated
   ui.Focus.clear();
-  SetCheck(window, "Check2", true);
+  SetCheck(window, kMatchingCheck, true);
   EXPECT_TRUE(ui.Focus.empty());
-  SetCheck(window, "Check2", false);
+  SetCheck(window, kMatchingCheck, false);
   EXPECT_EQ(state.MatchingMode, false);
-  EXPECT_EQ(ui.Text("Text13"), "");
+  EXPECT_EQ(ui.Text(kMeasuredHvlBox), "");
 }
 
 TEST_F(MainWindowTest, OkAndTheCloseControlEndTheProgram) {
@@ -296,7 +299,7 @@ TEST_F(MainWindowTest, ActionsDuringACalculationAreHeldBack) {
   ui.Directory = {"Tin.mix"};
   OpenFilterDialog(window);
   ui.SelectedName = "Tin.mix";
-  ui.SetText("Form1.Text2", "1");
+  ui.SetText(kFilterThicknessBox, "1");
   int passes = 0;
   ui.OnPendingEvents = [&] {
     ++passes;
@@ -312,10 +315,10 @@ TEST_F(MainWindowTest, ActionsDuringACalculationAreHeldBack) {
   EXPECT_EQ(scripted.Calculations, 1);
   EXPECT_EQ(state.Filters.Count(), 1);
   EXPECT_EQ(state.Filters.Slot(1).Name, "Lead");
-  EXPECT_TRUE(ui.Visible("Form1"));
+  EXPECT_TRUE(ui.Visible(kFilterDialog));
   EXPECT_EQ(state.PlotMaximum, 1.0);
   EXPECT_EQ(state.CursorActive, false);
-  EXPECT_TRUE(ui.Enabled("Command7"));
+  EXPECT_TRUE(ui.Enabled(kOkButton));
 
   // Afterwards the window answers again.
   ui.OnPendingEvents = nullptr;
@@ -343,32 +346,32 @@ TEST_F(MainWindowTest, RefusedCalculationLeavesTheWindowAsItWas) {
     if (c.Earlier)
       t.Calculate(Tent(2.0));
     if (c.Matching) {
-      t.ui.SetEnabled("Check2", true);  // reachable only after a calculation; forced here
-      t.UserCheck("Check2", true);
-      t.ui.SetText("Text13", "40");
+      t.ui.SetEnabled(kMatchingCheck, true);  // reachable only after a calculation; forced here
+      t.UserCheck(kMatchingCheck, true);
+      t.ui.SetText(kMeasuredHvlBox, "40");
       t.scripted.MatchReaches = false;
     } else {
       t.scripted.CalculationFailure = ScriptedEngine::Failure::BeforePlot;
     }
-    const std::vector<std::string> graph = t.ui.Drawing("Picture3");
+    const std::vector<std::string> graph = t.ui.Drawing(kGraph);
     const double plot_maximum = t.state.PlotMaximum;
 
     t.Calculate(Tent(5.0));
     ASSERT_EQ(t.ui.Warnings.size(), 1u);
-    EXPECT_EQ(t.ui.Text("Text2"), "2.5");
-    EXPECT_EQ(t.ui.Drawing("Picture3"), graph);
+    EXPECT_EQ(t.ui.Text(kInherentFilterBox), "2.5");
+    EXPECT_EQ(t.ui.Drawing(kGraph), graph);
     EXPECT_EQ(t.state.PlotMaximum, plot_maximum);
-    EXPECT_EQ(t.ui.Enabled("Command7"), c.Earlier);
-    EXPECT_EQ(t.ui.Enabled("Check2"), c.Earlier || c.Matching);
-    for (const char* option : {"Option10", "Option11", "Option12"}) {
+    EXPECT_EQ(t.ui.Enabled(kOkButton), c.Earlier);
+    EXPECT_EQ(t.ui.Enabled(kMatchingCheck), c.Earlier || c.Matching);
+    for (ControlName option : {kPhotonNumberOption, kExposureOption, kEnergyOption}) {
       EXPECT_EQ(t.ui.Enabled(option), !c.Earlier) << option;
     }
-    EXPECT_EQ(t.ui.Text("Text9"), c.Earlier ? "2.345" : "");
-    EXPECT_EQ(t.ui.Text("Text8"), c.Earlier ? "0.123" : "");
+    EXPECT_EQ(t.ui.Text(kAluminumHvlBox), c.Earlier ? "2.345" : "");
+    EXPECT_EQ(t.ui.Text(kCopperHvlBox), c.Earlier ? "0.123" : "");
     // The cursor reads the earlier spectrum at its peak, or nothing without one.
     OnGraphMouseMove(t.window, 2500.0f, 1000.0f);
     EXPECT_EQ(t.state.CursorActive, c.Earlier);
-    EXPECT_EQ(t.ui.Text("Text7"), c.Earlier ? "100.000" : "");
+    EXPECT_EQ(t.ui.Text(kCursorValueBox), c.Earlier ? "100.000" : "");
   }
 }
 

@@ -35,15 +35,15 @@ void Session::Start() {
   }
 }
 
-void Session::Click(const char* name) {
+void Session::Click(calculator::ControlName name) {
   QWidget* widget = ui_->Find(name);
-  QVERIFY2(widget != nullptr, name);
+  QVERIFY2(widget != nullptr, std::string(name).c_str());
   QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(6, widget->height() / 2));
 }
 
-void Session::Type(const char* box, const QString& text) {
+void Session::Type(calculator::ControlName box, const QString& text) {
   auto* edit = Get<QLineEdit>(box);
-  QVERIFY2(edit != nullptr, box);
+  QVERIFY2(edit != nullptr, std::string(box).c_str());
   edit->setFocus();
   edit->selectAll();
   QTest::keyClick(edit, Qt::Key_Delete);

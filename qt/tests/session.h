@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "calculator/control_names.h"
 #include "calculator/state.h"
 #include "calculator/window.h"
 #include "qt/qt_controls.h"
@@ -30,15 +31,17 @@ class Session {
   calculator::CalculatorState& State() { return *state_; }
   calculator::Window& Window() { return *window_; }
   QString Path(const QString& file) const { return dir_.filePath(file); }
-  QString Text(const char* control) { return QString::fromStdString(ui_->Text(control)); }
+  QString Text(calculator::ControlName control) {
+    return QString::fromStdString(ui_->Text(control));
+  }
   template <typename W>
-  W* Get(const char* name) {
+  W* Get(calculator::ControlName name) {
     return qobject_cast<W*>(ui_->Find(name));
   }
   // The user's click on a control (mouse press and release over it).
-  void Click(const char* name);
+  void Click(calculator::ControlName name);
   // Replaces a box's text as the user types it.
-  void Type(const char* box, const QString& text);
+  void Type(calculator::ControlName box, const QString& text);
 
  private:
   QTemporaryDir dir_;

@@ -18,6 +18,8 @@
 
 using fluenview::testing::Session;
 using fluenview::testing::WarningCatcher;
+// The controls by their roles (calculator/control_names.h).
+using namespace calculator;
 
 namespace {
 
@@ -51,43 +53,43 @@ class FilterDialogTest : public QObject {
 void FilterDialogTest::storesThreeFiltersFromTheMaterialFiles() {
   Session s(editions::English(), {"Mus-KV.dat", "Al.ele", "Cu.ele", "Water.mix", "Phantom.dat"});
   s.Start();
-  s.Click("Command4");
+  s.Click(kSettingButton);
   QWidget* dialog = s.Ui().DialogWindow();
   QVERIFY(dialog != nullptr && dialog->isVisible());
   QCOMPARE(dialog->windowTitle(), QStringLiteral("Optional filter"));
   QCOMPARE(dialog->size(), QSize(369, 171));  // 5535 x 2565 twips
-  auto* files = s.Get<QListWidget>("Form1.File1");
+  auto* files = s.Get<QListWidget>(kMaterialFileList);
   QStringList names;
   for (int i = 0; i < files->count(); ++i) {
     names << files->item(i)->text();
   }
   QCOMPARE(names, (QStringList{"Al.ele", "Cu.ele", "Water.mix"}));
-  QCOMPARE(s.Get<QLabel>("Form1.Label5")->text(), QString());
-  QCOMPARE(s.Text("Form1.Text2"), QString());
+  QCOMPARE(s.Get<QLabel>(kMaterialNameLabel)->text(), QString());
+  QCOMPARE(s.Text(kFilterThicknessBox), QString());
   QCOMPARE(dialog->focusWidget(), files);
 
   {
     WarningCatcher catcher;
-    s.Type("Form1.Text2", "1");
-    s.Click("Form1.Command1");  // no file selected
-    files->setCurrentRow(0);    // the user picks Al.ele
-    s.Type("Form1.Text2", "");
-    s.Click("Form1.Command1");  // no thickness
+    s.Type(kFilterThicknessBox, "1");
+    s.Click(kDialogOkButton);  // no file selected
+    files->setCurrentRow(0);   // the user picks Al.ele
+    s.Type(kFilterThicknessBox, "");
+    s.Click(kDialogOkButton);  // no thickness
     QCOMPARE(catcher.Messages, (QStringList{" Select filter ", " Input filter thickness "}));
     QVERIFY(catcher.AllWarningsWithOneOk);
   }
   QCOMPARE(s.State().Filters.Count(), 0);
-  QCOMPARE(s.Get<QLabel>("Form1.Label5")->text(), QStringLiteral("Al"));
+  QCOMPARE(s.Get<QLabel>(kMaterialNameLabel)->text(), QStringLiteral("Al"));
 
   // Enter in the empty box does nothing; after "2.5" it moves to OK, and Enter presses OK.
-  auto* thickness = s.Get<QLineEdit>("Form1.Text2");
+  auto* thickness = s.Get<QLineEdit>(kFilterThicknessBox);
   thickness->setFocus();
   QTest::keyClick(thickness, Qt::Key_Return);
   QCOMPARE(dialog->focusWidget(), thickness);
   QTest::keyClicks(thickness, "2.5");
   QTest::keyClick(thickness, Qt::Key_Return);
-  QCOMPARE(dialog->focusWidget(), s.Ui().Find("Form1.Command1"));
-  QTest::keyClick(s.Ui().Find("Form1.Command1"), Qt::Key_Return);
+  QCOMPARE(dialog->focusWidget(), s.Ui().Find(kDialogOkButton));
+  QTest::keyClick(s.Ui().Find(kDialogOkButton), Qt::Key_Return);
   QVERIFY(!dialog->isVisible());
   QCOMPARE(s.State().Filters.Count(), 1);
   QCOMPARE(s.State().Filters.Slot(1).Name, std::string("Al"));
@@ -95,47 +97,47 @@ void FilterDialogTest::storesThreeFiltersFromTheMaterialFiles() {
 
   // Two more: copper, then water; the selection survives the hiding.
   for (const auto& [row, mm] : {std::pair{1, "0.1"}, std::pair{2, "10"}}) {
-    s.Click("Command4");
-    QCOMPARE(s.Get<QLabel>("Form1.Label5")->text(), QString());
+    s.Click(kSettingButton);
+    QCOMPARE(s.Get<QLabel>(kMaterialNameLabel)->text(), QString());
     files->setCurrentRow(row);
-    s.Type("Form1.Text2", mm);
-    s.Click("Form1.Command1");
+    s.Type(kFilterThicknessBox, mm);
+    s.Click(kDialogOkButton);
   }
   QCOMPARE(s.State().Filters.Count(), 3);
   QCOMPARE(s.State().Filters.Slot(3).Name, std::string("Water"));
-  QVERIFY(!s.Get<QPushButton>("Command4")->isEnabled());
-  const QImage list = s.Ui().Picture("Picture1")->Image();
+  QVERIFY(!s.Get<QPushButton>(kSettingButton)->isEnabled());
+  const QImage list = s.Ui().Picture(kFilterList)->Image();
   QVERIFY(RowsHaveText(list, 9, 20) && RowsHaveText(list, 31, 42) && RowsHaveText(list, 54, 65));
 
   // The filters act on the next calculation: the aluminium HVL rises with them.
-  s.Click("Command1");
-  const double filtered = s.Text("Text9").toDouble();
-  s.Click("Command5");  // Release
-  QVERIFY(s.Get<QPushButton>("Command4")->isEnabled());
-  QVERIFY(!RowsHaveText(s.Ui().Picture("Picture1")->Image(), 0, 76));
-  s.Click("Command1");
-  QVERIFY(s.Text("Text9").toDouble() < filtered);
+  s.Click(kCalculateButton);
+  const double filtered = s.Text(kAluminumHvlBox).toDouble();
+  s.Click(kReleaseButton);  // Release
+  QVERIFY(s.Get<QPushButton>(kSettingButton)->isEnabled());
+  QVERIFY(!RowsHaveText(s.Ui().Picture(kFilterList)->Image(), 0, 76));
+  s.Click(kCalculateButton);
+  QVERIFY(s.Text(kAluminumHvlBox).toDouble() < filtered);
 }
 
 void FilterDialogTest::closeControlDiscardsTheInstance() {
   Session s(editions::Japanese(), {"Mus-KV.dat", "Al.ele"});
   s.Start();
-  s.Click("Command4");
+  s.Click(kSettingButton);
   QCOMPARE(s.Ui().DialogWindow()->windowTitle(), QStringLiteral("任意フィルター設定"));
   QCOMPARE(s.Get<QLabel>("Form1.Label4")->text(), QStringLiteral("材質"));
-  s.Get<QListWidget>("Form1.File1")->setCurrentRow(0);
+  s.Get<QListWidget>(kMaterialFileList)->setCurrentRow(0);
   s.Ui().DialogWindow()->close();
   QVERIFY(s.Ui().DialogWindow() == nullptr);
   QVERIFY(!s.Ui().Ended());
   QTest::qWait(1);  // the old instance is deleted by the event loop
 
   // A new instance with a fresh list and no selection.
-  s.Click("Command4");
+  s.Click(kSettingButton);
   QVERIFY(s.Ui().DialogWindow()->isVisible());
-  QVERIFY(s.Get<QListWidget>("Form1.File1")->selectedItems().isEmpty());
+  QVERIFY(s.Get<QListWidget>(kMaterialFileList)->selectedItems().isEmpty());
   WarningCatcher catcher;
-  s.Type("Form1.Text2", "1");
-  s.Click("Form1.Command1");
+  s.Type(kFilterThicknessBox, "1");
+  s.Click(kDialogOkButton);
   QCOMPARE(catcher.Messages, QStringList{QStringLiteral("フィルター材質が未選択です。")});
 }
 
@@ -187,12 +189,12 @@ void FilterDialogTest::shippedMaterialsFitTheListAndTheDialog() {
   QVERIFY(materials.size() >= 20);
   Session s(e, QStringList{"Mus-KV.dat"} + materials);
   s.Start();
-  s.Click("Command4");
-  auto* files = s.Get<QListWidget>("Form1.File1");
+  s.Click(kSettingButton);
+  auto* files = s.Get<QListWidget>(kMaterialFileList);
   QCOMPARE(files->count(), materials.size());
   QCOMPARE(files->horizontalScrollBar()->maximum(), 0);
 
-  const editions::ControlLayout* list = editions::LayoutOf(e, "Picture1");
+  const editions::ControlLayout* list = editions::LayoutOf(e, std::string(kFilterList));
   const QFontMetricsF metrics(fluenview::DesignFont(list->TextFont));
   const double pixels_per_unit = list->TwipsPerUnitX / 15.0;
   for (const QString& material : materials) {

@@ -21,6 +21,8 @@
 
 using fluenview::testing::Session;
 using fluenview::testing::WarningCatcher;
+// The controls by their roles (calculator/control_names.h).
+using namespace calculator;
 
 namespace {
 
@@ -93,43 +95,46 @@ void MainWindowTest::startUpState() {
   QVERIFY(!(form->windowFlags() & Qt::WindowMinimizeButtonHint));
   QCOMPARE(form->windowTitle(), QStringLiteral(" X-ray spectrum by Tucker's formula "));
 
-  const std::pair<const char*, const char*> texts[] = {
-      {"Text1", "100"}, {"Text2", "2.5"}, {"Text3", "0"}, {"Text4", "0"},
-      {"Text5", "12"},  {"Text13", ""},   {"Text6", ""},  {"Text7", ""},
+  const std::pair<ControlName, const char*> texts[] = {
+      {kTubeVoltageBox, "100"}, {kInherentFilterBox, "2.5"}, {kAluminumFilterBox, "0"},
+      {kCopperFilterBox, "0"},  {kTargetAngleBox, "12"},     {kMeasuredHvlBox, ""},
+      {kCursorEnergyBox, ""},   {kCursorValueBox, ""},
   };
   for (const auto& [box, text] : texts) {
     QCOMPARE(s.Text(box), QString::fromLatin1(text));
   }
-  QVERIFY(!s.Get<QPushButton>("Command7")->isEnabled());
-  QVERIFY(!s.Get<QCheckBox>("Check2")->isEnabled());
-  QVERIFY(!s.Get<QCheckBox>("Check2")->isChecked());
-  for (const char* option : {"Option1", "Option7", "Option10", "Option13"}) {
-    QVERIFY2(s.Get<QRadioButton>(option)->isChecked(), option);
+  QVERIFY(!s.Get<QPushButton>(kOkButton)->isEnabled());
+  QVERIFY(!s.Get<QCheckBox>(kMatchingCheck)->isEnabled());
+  QVERIFY(!s.Get<QCheckBox>(kMatchingCheck)->isChecked());
+  for (ControlName option :
+       {kRedOption, kConstantPotentialOption, kPhotonNumberOption, kMeasuredInAluminumOption}) {
+    QVERIFY2(s.Get<QRadioButton>(option)->isChecked(), std::string(option).c_str());
   }
-  QVERIFY(!s.Get<QRadioButton>("Option14")->isChecked());
+  QVERIFY(!s.Get<QRadioButton>(kMeasuredInCopperOption)->isChecked());
 
   // The graph: a picture of 10935 x 6375 twips at (240, 240) with an inner area of 725 x 421
   // pixels, the empty axes drawn before the window was shown, the cursor lines hidden.
-  fluenview::PictureBox* graph = s.Ui().Picture("Picture3");
+  fluenview::PictureBox* graph = s.Ui().Picture(kGraph);
   QCOMPARE(graph->geometry(), QRect(16, 16, 729, 425));
   QCOMPARE(graph->Image().size(), QSize(725, 421));
   QVERIFY(CountPixels(graph->Image(), QColor(128, 128, 128)) > 1000);  // grid
   QVERIFY(CountPixels(graph->Image(), Qt::black) > 1000);              // frame and texts
   QVERIFY(!graph->OverlayVisible(0));
   QVERIFY(!graph->OverlayVisible(1));
-  QCOMPARE(s.Get<QLabel>("Label25")->text(),
+  QCOMPARE(s.Get<QLabel>(kReadoutCaption)->text(),
            QString::fromStdString(EditionNamed(edition)->QuantityCaption[1]));
 
   // Colours of the design: light yellow buttons and readouts, red copper HVL.
-  QCOMPARE(s.Get<QPushButton>("Command1")->palette().color(QPalette::Button),
+  QCOMPARE(s.Get<QPushButton>(kCalculateButton)->palette().color(QPalette::Button),
            QColor(0xFF, 0xFF, 0xC0));
-  QCOMPARE(s.Get<QLineEdit>("Text8")->palette().color(QPalette::Text), QColor(0xFF, 0, 0));
-  QCOMPARE(s.Get<QLineEdit>("Text6")->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xC0));
+  QCOMPARE(s.Get<QLineEdit>(kCopperHvlBox)->palette().color(QPalette::Text), QColor(0xFF, 0, 0));
+  QCOMPARE(s.Get<QLineEdit>(kCursorEnergyBox)->palette().color(QPalette::Base),
+           QColor(0xFF, 0xFF, 0xC0));
 
   // The tab order of the design, starting on the graph, which has the focus.
   const std::vector<std::string>& order =
-      editions::WindowLayoutOf(*EditionNamed(edition), "Form2")->TabOrder;
-  QCOMPARE(form->focusWidget(), s.Ui().Find("Picture3"));
+      editions::WindowLayoutOf(*EditionNamed(edition), std::string(kMainWindow))->TabOrder;
+  QCOMPARE(form->focusWidget(), s.Ui().Find(kGraph));
   for (std::size_t i = 1; i < order.size(); ++i) {
     QWidget* next = s.Ui().Find(order[i - 1])->nextInFocusChain();
     while (next->focusPolicy() == Qt::NoFocus) {
@@ -167,12 +172,12 @@ void MainWindowTest::englishWindowShowsNoJapaneseText() {
 void MainWindowTest::calculateWritesTheFileAndFillsTheHvlBoxes() {
   Session s(editions::English(), {"Mus-KV.dat"});
   s.Start();
-  s.Type("Text1", "80");
-  s.Type("Text3", "1");
-  s.Click("Option8");
+  s.Type(kTubeVoltageBox, "80");
+  s.Type(kAluminumFilterBox, "1");
+  s.Click(kThreePhaseOption);
   QCOMPARE(s.State().Rectification, engine::Rectification::ThreePhase12Peak);
-  s.Click("Option2");  // BLUE
-  s.Click("Command1");
+  s.Click(kBlueOption);  // BLUE
+  s.Click(kCalculateButton);
 
   QFile exchange(s.Path("B_FLUEN.dat"));
   QVERIFY(exchange.open(QIODevice::ReadOnly));
@@ -182,88 +187,92 @@ void MainWindowTest::calculateWritesTheFileAndFillsTheHvlBoxes() {
   QVERIFY(content.contains("\r\n"));
 
   const QRegularExpression hvl(QStringLiteral("^\\d+\\.\\d{3}$"));
-  QVERIFY2(hvl.match(s.Text("Text9")).hasMatch(), qPrintable(s.Text("Text9")));
-  QVERIFY2(hvl.match(s.Text("Text8")).hasMatch(), qPrintable(s.Text("Text8")));
+  QVERIFY2(hvl.match(s.Text(kAluminumHvlBox)).hasMatch(), qPrintable(s.Text(kAluminumHvlBox)));
+  QVERIFY2(hvl.match(s.Text(kCopperHvlBox)).hasMatch(), qPrintable(s.Text(kCopperHvlBox)));
   // An 80 kV beam behind 3.5 mm Al has an aluminium HVL of a few mm.
-  QVERIFY(s.Text("Text9").toDouble() > 2.0 && s.Text("Text9").toDouble() < 5.0);
-  QVERIFY(s.Text("Text8").toDouble() < s.Text("Text9").toDouble());
-  QCOMPARE(s.Get<QLineEdit>("Text9")->palette().color(QPalette::Text), QColor(0, 0, 255));
+  QVERIFY(s.Text(kAluminumHvlBox).toDouble() > 2.0 && s.Text(kAluminumHvlBox).toDouble() < 5.0);
+  QVERIFY(s.Text(kCopperHvlBox).toDouble() < s.Text(kAluminumHvlBox).toDouble());
+  QCOMPARE(s.Get<QLineEdit>(kAluminumHvlBox)->palette().color(QPalette::Text), QColor(0, 0, 255));
 
-  QVERIFY(CountPixels(s.Ui().Picture("Picture3")->Image(), QColor(0, 0, 255)) > 300);
-  QVERIFY(s.Get<QPushButton>("Command7")->isEnabled());
-  QVERIFY(s.Get<QCheckBox>("Check2")->isEnabled());
-  QVERIFY(!s.Get<QRadioButton>("Option11")->isEnabled());
-  QCOMPARE(s.Ui().MainWindow()->focusWidget(), s.Ui().Find("Command1"));
+  QVERIFY(CountPixels(s.Ui().Picture(kGraph)->Image(), QColor(0, 0, 255)) > 300);
+  QVERIFY(s.Get<QPushButton>(kOkButton)->isEnabled());
+  QVERIFY(s.Get<QCheckBox>(kMatchingCheck)->isEnabled());
+  QVERIFY(!s.Get<QRadioButton>(kExposureOption)->isEnabled());
+  QCOMPARE(s.Ui().MainWindow()->focusWidget(), s.Ui().Find(kCalculateButton));
 }
 
 void MainWindowTest::matchingWarnsWithoutMeasuredHvlThenMatches() {
   Session s(editions::English(), {"Mus-KV.dat"});
   s.Start();
-  s.Click("Command1");
-  s.Click("Check2");
+  s.Click(kCalculateButton);
+  s.Click(kMatchingCheck);
   QCOMPARE(s.State().MatchingMode, true);
-  QCOMPARE(s.Get<QLineEdit>("Text2")->palette().color(QPalette::Base), QColor(255, 255, 192));
-  QCOMPARE(s.Ui().MainWindow()->focusWidget(), s.Ui().Find("Text13"));
+  QCOMPARE(s.Get<QLineEdit>(kInherentFilterBox)->palette().color(QPalette::Base),
+           QColor(255, 255, 192));
+  QCOMPARE(s.Ui().MainWindow()->focusWidget(), s.Ui().Find(kMeasuredHvlBox));
 
-  const QString before = s.Text("Text9");
+  const QString before = s.Text(kAluminumHvlBox);
   {
     WarningCatcher catcher;
-    s.Click("Command1");
+    s.Click(kCalculateButton);
     QCOMPARE(catcher.Messages, QStringList{QStringLiteral(" input the measured HVL ")});
     QVERIFY(catcher.AllWarningsWithOneOk);
   }
-  QCOMPARE(s.Text("Text9"), before);
+  QCOMPARE(s.Text(kAluminumHvlBox), before);
 
   // 3 mm Al measured: the matched inherent filtration gives that HVL.
-  s.Type("Text13", "3");
-  s.Click("Command1");
-  QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d{3}$")).match(s.Text("Text2")).hasMatch());
-  QVERIFY(s.Text("Text2") != QLatin1String("2.5"));
-  QVERIFY2(qAbs(s.Text("Text9").toDouble() - 3.0) < 0.01, qPrintable(s.Text("Text9")));
+  s.Type(kMeasuredHvlBox, "3");
+  s.Click(kCalculateButton);
+  QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d{3}$"))
+              .match(s.Text(kInherentFilterBox))
+              .hasMatch());
+  QVERIFY(s.Text(kInherentFilterBox) != QLatin1String("2.5"));
+  QVERIFY2(qAbs(s.Text(kAluminumHvlBox).toDouble() - 3.0) < 0.01,
+           qPrintable(s.Text(kAluminumHvlBox)));
 }
 
 void MainWindowTest::cursorFollowsTheMouseAndTheArrowKeys() {
   Session s(editions::English(), {"Mus-KV.dat"});
   s.Start();
-  fluenview::PictureBox* graph = s.Ui().Picture("Picture3");
+  fluenview::PictureBox* graph = s.Ui().Picture(kGraph);
   // Before any spectrum the mouse shows nothing.
   MoveMouse(graph, graph->InnerOrigin() + graph->ToPixels(QPointF(2000, 1000)));
   QVERIFY(!graph->OverlayVisible(0));
 
-  s.Click("Command1");
+  s.Click(kCalculateButton);
   const QImage plotted = graph->Image();
   // 1000 + 15 k units for bin k: the pixel column of x = 2500 units holds bin 100 (50 keV).
   MoveMouse(graph, graph->InnerOrigin() + graph->ToPixels(QPointF(2500, 1000)));
   QVERIFY(graph->OverlayVisible(0) && graph->OverlayVisible(1));
-  const double energy = s.Text("Text6").toDouble();
-  QVERIFY2(qAbs(energy - 50.0) <= 0.5, qPrintable(s.Text("Text6")));
-  QVERIFY(!s.Text("Text7").isEmpty());
+  const double energy = s.Text(kCursorEnergyBox).toDouble();
+  QVERIFY2(qAbs(energy - 50.0) <= 0.5, qPrintable(s.Text(kCursorEnergyBox)));
+  QVERIFY(!s.Text(kCursorValueBox).isEmpty());
   QCOMPARE(graph->Image(), plotted);  // the cursor lines lie over the image
 
   // Key preview: the window sees the arrow keys whatever control has the focus (the focused
   // control still gets them: a button passes the focus on).
   QWidget* form = s.Ui().MainWindow();
-  QCOMPARE(form->focusWidget(), s.Ui().Find("Command1"));
+  QCOMPARE(form->focusWidget(), s.Ui().Find(kCalculateButton));
   QTest::keyClick(form->focusWidget(), Qt::Key_Right);
-  QCOMPARE(s.Text("Text6").toDouble(), energy + 0.5);
+  QCOMPARE(s.Text(kCursorEnergyBox).toDouble(), energy + 0.5);
   QTest::keyClick(form->focusWidget(), Qt::Key_Left);
   QTest::keyClick(form->focusWidget(), Qt::Key_Left);
-  QCOMPARE(s.Text("Text6").toDouble(), energy - 0.5);
-  s.Ui().Find("Text4")->setFocus();
-  QTest::keyClick(s.Ui().Find("Text4"), Qt::Key_Right);
-  QCOMPARE(s.Text("Text6").toDouble(), energy);
-  QTest::keyClick(s.Ui().Find("Text4"), Qt::Key_A);  // any other key: nothing
-  QCOMPARE(s.Text("Text6").toDouble(), energy);
+  QCOMPARE(s.Text(kCursorEnergyBox).toDouble(), energy - 0.5);
+  s.Ui().Find(kCopperFilterBox)->setFocus();
+  QTest::keyClick(s.Ui().Find(kCopperFilterBox), Qt::Key_Right);
+  QCOMPARE(s.Text(kCursorEnergyBox).toDouble(), energy);
+  QTest::keyClick(s.Ui().Find(kCopperFilterBox), Qt::Key_A);  // any other key: nothing
+  QCOMPARE(s.Text(kCursorEnergyBox).toDouble(), energy);
   // The graph ignores the key, which then travels up to the window: still one step.
-  s.Ui().Find("Picture3")->setFocus();
-  QTest::keyClick(s.Ui().Find("Picture3"), Qt::Key_Right);
-  QCOMPARE(s.Text("Text6").toDouble(), energy + 0.5);
+  s.Ui().Find(kGraph)->setFocus();
+  QTest::keyClick(s.Ui().Find(kGraph), Qt::Key_Right);
+  QCOMPARE(s.Text(kCursorEnergyBox).toDouble(), energy + 0.5);
   QCOMPARE(graph->Image(), plotted);
 
   // Outside the frame the cursor goes away.
   MoveMouse(graph, graph->InnerOrigin() + graph->ToPixels(QPointF(500, 1000)));
   QVERIFY(!graph->OverlayVisible(0));
-  QCOMPARE(s.Text("Text6"), QString());
+  QCOMPARE(s.Text(kCursorEnergyBox), QString());
 }
 
 // True when the box's text is wider than the box and it shows from its first character.
@@ -278,17 +287,18 @@ void MainWindowTest::boxesShowTheirTextFromTheFirstCharacter() {
   s.Start();
   // Every box the program writes but the readout (which fits the text to itself, below), the
   // dialog's included.
-  s.Click("Command4");
+  s.Click(kSettingButton);
   const QString wide = QStringLiteral("12345678.123456789");
-  for (const char* box : {"Text1", "Text2", "Text8", "Text9", "Text13", "Form1.Text2"}) {
+  for (ControlName box : {kTubeVoltageBox, kInherentFilterBox, kCopperHvlBox, kAluminumHvlBox,
+                          kMeasuredHvlBox, kFilterThicknessBox}) {
     s.Ui().SetText(box, wide.toStdString());
-    QVERIFY2(ShowsTheStartOfAWideText(s.Get<QLineEdit>(box)), box);
+    QVERIFY2(ShowsTheStartOfAWideText(s.Get<QLineEdit>(box)), std::string(box).c_str());
   }
   // The dialog's name box centres a name that fits and starts a longer one at its left edge.
-  auto* name = s.Get<QLabel>("Form1.Label5");
-  s.Ui().SetCaption("Form1.Label5", "Al");
+  auto* name = s.Get<QLabel>(kMaterialNameLabel);
+  s.Ui().SetCaption(kMaterialNameLabel, "Al");
   QCOMPARE(name->alignment(), Qt::AlignCenter);
-  s.Ui().SetCaption("Form1.Label5", "A material name far too long for the box");
+  s.Ui().SetCaption(kMaterialNameLabel, "A material name far too long for the box");
   QCOMPARE(name->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
 }
 
@@ -331,7 +341,7 @@ void MainWindowTest::readoutShowsEveryValueWhole() {
   QFETCH(QString, edition);
   Session s(*EditionNamed(edition), {"Mus-KV.dat"});
   s.Start();
-  auto* value = s.Get<QLineEdit>("Text7");
+  auto* value = s.Get<QLineEdit>(kCursorValueBox);
   const QFont design = value->font();
   const QRect designed = value->geometry();
   auto showsWhole = [](QLineEdit* box) {
@@ -342,31 +352,32 @@ void MainWindowTest::readoutShowsEveryValueWhole() {
   };
   // A faint reference spectrum (20 kV behind 30 mm Al), then one at 150 kV on its scale: the
   // readout at the K lines has more than twenty digits.
-  s.Get<QCheckBox>("Check1")->setChecked(true);
-  s.Type("Text1", "20");
-  s.Type("Text2", "30");
-  s.Click("Command1");
-  s.Type("Text1", "150");
-  s.Type("Text2", "2.5");
-  s.Click("Command1");
-  fluenview::PictureBox* graph = s.Ui().Picture("Picture3");
+  s.Get<QCheckBox>(kReferenceCheck)->setChecked(true);
+  s.Type(kTubeVoltageBox, "20");
+  s.Type(kInherentFilterBox, "30");
+  s.Click(kCalculateButton);
+  s.Type(kTubeVoltageBox, "150");
+  s.Type(kInherentFilterBox, "2.5");
+  s.Click(kCalculateButton);
+  fluenview::PictureBox* graph = s.Ui().Picture(kGraph);
   MoveMouse(graph, graph->InnerOrigin() + graph->ToPixels(QPointF(1000 + 15 * 119, 1000)));
-  QVERIFY2(s.Text("Text7").size() > 20, qPrintable(s.Text("Text7")));
-  QVERIFY2(showsWhole(value), qPrintable(s.Text("Text7")));
-  QVERIFY2(showsWhole(s.Get<QLineEdit>("Text6")), qPrintable(s.Text("Text6")));
+  QVERIFY2(s.Text(kCursorValueBox).size() > 20, qPrintable(s.Text(kCursorValueBox)));
+  QVERIFY2(showsWhole(value), qPrintable(s.Text(kCursorValueBox)));
+  QVERIFY2(showsWhole(s.Get<QLineEdit>(kCursorEnergyBox)), qPrintable(s.Text(kCursorEnergyBox)));
 
   for (const char* text : {"78124.374", "1234567.891", "100.000", "0.5", "150.0"}) {
-    for (const char* box : {"Text6", "Text7"}) {
+    for (ControlName box : {kCursorEnergyBox, kCursorValueBox}) {
       s.Ui().SetText(box, text);
       QCOMPARE(s.Text(box), QLatin1String(text));
-      QVERIFY2(showsWhole(s.Get<QLineEdit>(box)), qPrintable(QLatin1String(text) + " in " + box));
+      QVERIFY2(showsWhole(s.Get<QLineEdit>(box)),
+               qPrintable(QLatin1String(text) + " in " + QString::fromStdString(std::string(box))));
     }
   }
   // A value that fits at the design font is drawn in it.
   QCOMPARE(value->font(), design);
   QCOMPARE(value->geometry(), designed);
   const QString huge = QStringLiteral("123456789012345678901234567890.000");
-  s.Ui().SetText("Text7", huge.toStdString());
+  s.Ui().SetText(kCursorValueBox, huge.toStdString());
   const Carets caret = CaretsOf(value);
   QCOMPARE(caret.AtStart, caret.InEmptyBox);
   QVERIFY(caret.AtEnd - caret.AtStart < value->fontMetrics().horizontalAdvance(huge));
@@ -389,27 +400,27 @@ void MainWindowTest::tabIntoTheQuantityGroupLandsOnTheSelectedOption() {
   s.Start();
   QWidget* form = s.Ui().MainWindow();
   // The control that has the focus after the key, pressed on `from`.
-  auto focusAfter = [&s, form](const char* from, Qt::Key key) {
+  auto focusAfter = [&s, form](ControlName from, Qt::Key key) {
     QWidget* start = s.Ui().Find(from);
     start->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(start, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
     return form->focusWidget() != nullptr ? form->focusWidget()->objectName() : QString();
   };
-  QCOMPARE(focusAfter("Text8", Qt::Key_Backtab), QStringLiteral("Option10"));
-  QCOMPARE(focusAfter("Check1", Qt::Key_Tab), QStringLiteral("Option10"));
+  QCOMPARE(focusAfter(kCopperHvlBox, Qt::Key_Backtab), QStringLiteral("Option10"));
+  QCOMPARE(focusAfter(kReferenceCheck, Qt::Key_Tab), QStringLiteral("Option10"));
   // Another option selected while the focus is elsewhere (as the program selects one).
-  s.Ui().Select("Option11");
-  QCOMPARE(focusAfter("Text8", Qt::Key_Backtab), QStringLiteral("Option11"));
-  QCOMPARE(focusAfter("Check1", Qt::Key_Tab), QStringLiteral("Option11"));
+  s.Ui().Select(kExposureOption);
+  QCOMPARE(focusAfter(kCopperHvlBox, Qt::Key_Backtab), QStringLiteral("Option11"));
+  QCOMPARE(focusAfter(kReferenceCheck, Qt::Key_Tab), QStringLiteral("Option11"));
   // The down arrow chooses the next option and runs its reaction.
   QApplication::setActiveWindow(form);
-  QTest::keyClick(s.Ui().Find("Option11"), Qt::Key_Down);
-  QVERIFY(s.Get<QRadioButton>("Option12")->isChecked());
+  QTest::keyClick(s.Ui().Find(kExposureOption), Qt::Key_Down);
+  QVERIFY(s.Get<QRadioButton>(kEnergyOption)->isChecked());
   QCOMPARE(s.State().Quantity, engine::DisplayQuantity::Energy);
-  QCOMPARE(focusAfter("Text8", Qt::Key_Backtab), QStringLiteral("Option12"));
+  QCOMPARE(focusAfter(kCopperHvlBox, Qt::Key_Backtab), QStringLiteral("Option12"));
   // Chosen by a click.
-  s.Click("Option10");
-  QCOMPARE(focusAfter("Check1", Qt::Key_Tab), QStringLiteral("Option10"));
+  s.Click(kPhotonNumberOption);
+  QCOMPARE(focusAfter(kReferenceCheck, Qt::Key_Tab), QStringLiteral("Option10"));
 }
 
 void MainWindowTest::captionsDrawWhole_data() {
@@ -441,19 +452,19 @@ void MainWindowTest::captionsDrawWhole() {
   }
   QCOMPARE(checked, 16);  // Option1 ... Option14, Check1, Check2
 
-  auto* caption = s.Get<QLabel>("Label25");
-  auto* readout = s.Get<QLineEdit>("Text7");
+  auto* caption = s.Get<QLabel>(kReadoutCaption);
+  auto* readout = s.Get<QLineEdit>(kCursorValueBox);
   const QRect keV(s.Get<QLabel>("Label23")->mapTo(form, QPoint(0, 0)),
                   s.Get<QLabel>("Label23")->size());
-  for (const char* option : {"Option11", "Option12", "Option10"}) {
+  for (ControlName option : {kExposureOption, kEnergyOption, kPhotonNumberOption}) {
     s.Get<QRadioButton>(option)->click();
     const QRect shown(caption->mapTo(form, QPoint(0, 0)), caption->size());
-    QVERIFY2(caption->width() >= caption->sizeHint().width(), option);
-    QVERIFY2(!shown.intersects(readout->geometry()), option);
-    QVERIFY2(shown.left() > keV.right(), option);
+    QVERIFY2(caption->width() >= caption->sizeHint().width(), std::string(option).c_str());
+    QVERIFY2(!shown.intersects(readout->geometry()), std::string(option).c_str());
+    QVERIFY2(shown.left() > keV.right(), std::string(option).c_str());
   }
   // The readout box stays above the graph that holds the caption.
-  QVERIFY(form->children().indexOf(readout) > form->children().indexOf(s.Ui().Find("Picture3")));
+  QVERIFY(form->children().indexOf(readout) > form->children().indexOf(s.Ui().Find(kGraph)));
 }
 
 void MainWindowTest::windowsAreCentredWithTheirFrame() {
@@ -467,7 +478,7 @@ void MainWindowTest::windowsAreCentredWithTheirFrame() {
   // (centring the client area alone would leave the frame 2 or 3 pixels off).
   Session s(editions::English(), {"Mus-KV.dat"});
   s.Start();
-  s.Click("Command4");
+  s.Click(kSettingButton);
   for (QWidget* window : {s.Ui().MainWindow(), s.Ui().DialogWindow()}) {
     const QPoint offset =
         window->frameGeometry().center() - window->screen()->availableGeometry().center();
@@ -479,46 +490,46 @@ void MainWindowTest::hiddenControlsKeepTheirStates() {
   Session s(editions::English(), {"Mus-KV.dat"});
   s.Start();
   QWidget* form = s.Ui().MainWindow();
-  for (const char* name : {"Frame3", "Check1"}) {
+  for (ControlName name : {ControlName("Frame3"), kReferenceCheck}) {
     QWidget* widget = s.Ui().Find(name);
     QVERIFY(widget->isVisible());
-    QVERIFY2(widget->mapTo(form, QPoint(0, 0)).y() >= form->height(), name);
+    QVERIFY2(widget->mapTo(form, QPoint(0, 0)).y() >= form->height(), std::string(name).c_str());
   }
   // Reached as the user would (the keyboard or a click): exposure and a reference request.
-  s.Click("Option11");
+  s.Click(kExposureOption);
   QCOMPARE(s.State().Quantity, engine::DisplayQuantity::Exposure);
-  QCOMPARE(s.Get<QLabel>("Label25")->text(), QStringLiteral("Relative exposure"));
-  s.Click("Check1");
-  QVERIFY(s.Get<QCheckBox>("Check1")->isChecked());
+  QCOMPARE(s.Get<QLabel>(kReadoutCaption)->text(), QStringLiteral("Relative exposure"));
+  s.Click(kReferenceCheck);
+  QVERIFY(s.Get<QCheckBox>(kReferenceCheck)->isChecked());
 
   form->hide();
   form->show();
-  QVERIFY(s.Get<QRadioButton>("Option11")->isChecked());
-  QVERIFY(s.Get<QCheckBox>("Check1")->isChecked());
+  QVERIFY(s.Get<QRadioButton>(kExposureOption)->isChecked());
+  QVERIFY(s.Get<QCheckBox>(kReferenceCheck)->isChecked());
 
-  s.Click("Command1");
+  s.Click(kCalculateButton);
   QCOMPARE(s.State().Reference, calculator::ReferenceState::Captured);
-  QVERIFY(!s.Get<QCheckBox>("Check1")->isChecked());
-  QVERIFY(!s.Get<QCheckBox>("Check1")->isEnabled());
-  QVERIFY(!s.Get<QRadioButton>("Option10")->isEnabled());
-  s.Click("Command3");
-  QVERIFY(s.Get<QCheckBox>("Check1")->isEnabled());
-  QVERIFY(s.Get<QRadioButton>("Option11")->isChecked());
+  QVERIFY(!s.Get<QCheckBox>(kReferenceCheck)->isChecked());
+  QVERIFY(!s.Get<QCheckBox>(kReferenceCheck)->isEnabled());
+  QVERIFY(!s.Get<QRadioButton>(kPhotonNumberOption)->isEnabled());
+  s.Click(kClearResetButton);
+  QVERIFY(s.Get<QCheckBox>(kReferenceCheck)->isEnabled());
+  QVERIFY(s.Get<QRadioButton>(kExposureOption)->isChecked());
   QCOMPARE(s.State().Reference, calculator::ReferenceState::None);
 }
 
 void MainWindowTest::japaneseCaptionsAndShiftJisHeader() {
   Session s(editions::Japanese(), {"Mus-KV.dat"});
   s.Start();
-  QCOMPARE(s.Get<QPushButton>("Command1")->text(), QStringLiteral("スペクトル計算・表示"));
-  QCOMPARE(s.Get<QCheckBox>("Check2")->text(), QStringLiteral("実測HVLに合致させる"));
+  QCOMPARE(s.Get<QPushButton>(kCalculateButton)->text(), QStringLiteral("スペクトル計算・表示"));
+  QCOMPARE(s.Get<QCheckBox>(kMatchingCheck)->text(), QStringLiteral("実測HVLに合致させる"));
   QCOMPARE(s.Get<QLabel>("Label1(2)")->text(), QStringLiteral("照 射 条 件"));
-  QCOMPARE(s.Get<QLabel>("Label25")->text(), QStringLiteral("相対光子数"));
+  QCOMPARE(s.Get<QLabel>(kReadoutCaption)->text(), QStringLiteral("相対光子数"));
   QVERIFY(s.Ui().Find("Label12") == nullptr);
-  QCOMPARE(s.Get<QPushButton>("Command1")->font().family(), QStringLiteral("IPAGothic"));
-  QCOMPARE(s.Get<QCheckBox>("Check2")->geometry(), QRect(776, 144, 169, 33));
+  QCOMPARE(s.Get<QPushButton>(kCalculateButton)->font().family(), QStringLiteral("IPAGothic"));
+  QCOMPARE(s.Get<QCheckBox>(kMatchingCheck)->geometry(), QRect(776, 144, 169, 33));
 
-  s.Click("Command1");
+  s.Click(kCalculateButton);
   QFile exchange(s.Path("B_FLUEN.dat"));
   QVERIFY(exchange.open(QIODevice::ReadOnly));
   const QByteArray content = exchange.readAll();
@@ -527,8 +538,8 @@ void MainWindowTest::japaneseCaptionsAndShiftJisHeader() {
   QVERIFY(!content.contains(QStringLiteral("定電圧").toUtf8()));
 
   WarningCatcher catcher;
-  s.Click("Check2");
-  s.Click("Command1");
+  s.Click(kMatchingCheck);
+  s.Click(kCalculateButton);
   QCOMPARE(catcher.Messages, QStringList{QStringLiteral("実測半価層を入力して下さい")});
 }
 
@@ -546,14 +557,14 @@ void MainWindowTest::missingAttenuationTableEndsTheProgram() {
 void MainWindowTest::closingTheMainWindowEndsTheProgramWithTheDialogLoaded() {
   Session s(editions::English(), {"Mus-KV.dat", "Al.ele"});
   s.Start();
-  s.Click("Command4");
+  s.Click(kSettingButton);
   QVERIFY(s.Ui().DialogWindow()->isVisible());
   s.Ui().MainWindow()->close();
   QVERIFY(s.Ui().Ended());
   QVERIFY(!s.Ui().DialogWindow()->isVisible());
   // Nothing reacts any more.
-  s.Ui().Find("Command1")->setEnabled(true);
-  QTest::mouseClick(s.Ui().Find("Command1"), Qt::LeftButton);
+  s.Ui().Find(kCalculateButton)->setEnabled(true);
+  QTest::mouseClick(s.Ui().Find(kCalculateButton), Qt::LeftButton);
   QVERIFY(!QFile::exists(s.Path("B_FLUEN.dat")));
 }
 
