@@ -12,9 +12,9 @@
 #include <memory>
 #include <numeric>
 
-#include "input_data.h"
-#include "transport.h"
-#include "uniform_generator.h"
+#include "simulator/input_data.h"
+#include "simulator/transport.h"
+#include "simulator/uniform_generator.h"
 
 namespace {
 

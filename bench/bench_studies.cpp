@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "common/film_region.h"
-#include "input_data.h"
-#include "study_run.h"
-#include "transport.h"
-#include "uniform_generator.h"
+#include "simulator/input_data.h"
+#include "simulator/study_run.h"
+#include "simulator/transport.h"
+#include "simulator/uniform_generator.h"
 
 namespace {
 

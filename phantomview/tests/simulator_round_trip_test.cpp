@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "result_file.h"
+#include "simulator/result_file.h"
 #include "result_reader.h"
 
 namespace phantomview {

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "scattering.h"
+#include "simulator/scattering.h"
 
 namespace validation {
 namespace {

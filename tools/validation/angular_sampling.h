@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "input_data.h"
+#include "simulator/input_data.h"
 
 namespace validation {
 

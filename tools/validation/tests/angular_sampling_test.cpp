@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "philox_uniforms.h"
-#include "scattering.h"
+#include "simulator/philox_uniforms.h"
+#include "simulator/scattering.h"
 
 namespace validation {
 namespace {
