@@ -44,7 +44,7 @@ TEST(ReactionsTest, EachReactionSitsOnALaidOutControlThatSendsItsEvent) {
       }
     }
   }
-  EXPECT_EQ(ReactionsOf("Option1"), nullptr);  // the colour options are read when drawing
+  EXPECT_EQ(ReactionsOf(kRedOption), nullptr);  // the colour options are read when drawing
 }
 
 }  // namespace

@@ -51,6 +51,11 @@ class Session {
   std::unique_ptr<calculator::Window> window_;
 };
 
+// The object name of a control's widget: its design name.
+inline QString NameOf(calculator::ControlName control) {
+  return QString::fromUtf8(control.data(), static_cast<qsizetype>(control.size()));
+}
+
 // Dismisses every warning box as soon as it is shown, noting its text, its icon and its buttons.
 class WarningCatcher {
  public:

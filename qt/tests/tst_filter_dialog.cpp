@@ -150,7 +150,7 @@ void FilterDialogTest::reopenedDialogComesBackWhereItWas() {
   Session s(editions::English(), {"Mus-KV.dat", "Al.ele"});
   s.Start();
   auto open = [&s] {
-    s.Click("Command4");
+    s.Click(kSettingButton);
     QVERIFY(QTest::qWaitForWindowExposed(s.Ui().DialogWindow()));
     QTest::qWait(200);  // the window manager frames it
   };
@@ -159,13 +159,13 @@ void FilterDialogTest::reopenedDialogComesBackWhereItWas() {
   const QPoint moved = dialog->pos() + QPoint(-150, 90);
   dialog->move(moved);  // the user drags it aside
   QTest::qWait(100);
-  s.Click("Form1.Command2");
+  s.Click(kDialogCancelButton);
   QVERIFY(!dialog->isVisible());
   open();
   QCOMPARE(dialog->pos(), moved);
-  s.Get<QListWidget>("Form1.File1")->setCurrentRow(0);
-  s.Type("Form1.Text2", "1");
-  s.Click("Form1.Command1");
+  s.Get<QListWidget>(kMaterialFileList)->setCurrentRow(0);
+  s.Type(kFilterThicknessBox, "1");
+  s.Click(kDialogOkButton);
   QCOMPARE(s.State().Filters.Count(), 1);
   open();
   QCOMPARE(dialog->pos(), moved);

@@ -19,6 +19,7 @@
 #include "qt/fonts.h"
 #include "qt/tests/session.h"
 
+using fluenview::testing::NameOf;
 using fluenview::testing::Session;
 using fluenview::testing::WarningCatcher;
 // The controls by their roles (calculator/control_names.h).
@@ -406,21 +407,21 @@ void MainWindowTest::tabIntoTheQuantityGroupLandsOnTheSelectedOption() {
     QTest::keyClick(start, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
     return form->focusWidget() != nullptr ? form->focusWidget()->objectName() : QString();
   };
-  QCOMPARE(focusAfter(kCopperHvlBox, Qt::Key_Backtab), QStringLiteral("Option10"));
-  QCOMPARE(focusAfter(kReferenceCheck, Qt::Key_Tab), QStringLiteral("Option10"));
+  QCOMPARE(focusAfter(kCopperHvlBox, Qt::Key_Backtab), NameOf(kPhotonNumberOption));
+  QCOMPARE(focusAfter(kReferenceCheck, Qt::Key_Tab), NameOf(kPhotonNumberOption));
   // Another option selected while the focus is elsewhere (as the program selects one).
   s.Ui().Select(kExposureOption);
-  QCOMPARE(focusAfter(kCopperHvlBox, Qt::Key_Backtab), QStringLiteral("Option11"));
-  QCOMPARE(focusAfter(kReferenceCheck, Qt::Key_Tab), QStringLiteral("Option11"));
+  QCOMPARE(focusAfter(kCopperHvlBox, Qt::Key_Backtab), NameOf(kExposureOption));
+  QCOMPARE(focusAfter(kReferenceCheck, Qt::Key_Tab), NameOf(kExposureOption));
   // The down arrow chooses the next option and runs its reaction.
   QApplication::setActiveWindow(form);
   QTest::keyClick(s.Ui().Find(kExposureOption), Qt::Key_Down);
   QVERIFY(s.Get<QRadioButton>(kEnergyOption)->isChecked());
   QCOMPARE(s.State().Quantity, engine::DisplayQuantity::Energy);
-  QCOMPARE(focusAfter(kCopperHvlBox, Qt::Key_Backtab), QStringLiteral("Option12"));
+  QCOMPARE(focusAfter(kCopperHvlBox, Qt::Key_Backtab), NameOf(kEnergyOption));
   // Chosen by a click.
   s.Click(kPhotonNumberOption);
-  QCOMPARE(focusAfter(kReferenceCheck, Qt::Key_Tab), QStringLiteral("Option10"));
+  QCOMPARE(focusAfter(kReferenceCheck, Qt::Key_Tab), NameOf(kPhotonNumberOption));
 }
 
 void MainWindowTest::captionsDrawWhole_data() {
