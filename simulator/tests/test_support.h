@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/scratch_directory.h"
+
 namespace phantomrun::testing {
 
 // A fixed sequence of uniforms in place of the generator; counts what was drawn.
@@ -25,27 +27,9 @@ struct ScriptedUniforms {
   }
 };
 
-// A fresh empty directory under the system's temporary directory, removed at the end.
-struct ScratchDirectory {
-  std::filesystem::path path;
-  ScratchDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "phantomrun-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~ScratchDirectory() { std::filesystem::remove_all(path); }
-  std::string file(const std::string& name) const { return (path / name).string(); }
-};
-
-inline std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-inline void writeFile(const std::filesystem::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
+using xray::testing::readFile;
+using xray::testing::ScratchDirectory;
+using xray::testing::writeFile;
 
 inline std::vector<std::string> splitLines(const std::string& text, const std::string& end) {
   std::vector<std::string> lines;

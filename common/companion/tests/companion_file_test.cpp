@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "testing/scratch_directory.h"
 
 namespace phantomrun::companion {
 namespace {
 
-using phantomrun::testing::ScratchDirectory;
+using xray::testing::ScratchDirectory;
 
 Map filledMap(int32_t rows, int32_t columns, double base) {
   Map m{rows, columns, {}};
@@ -101,7 +101,7 @@ TEST(CompanionFileTest, WhatIsWrittenIsReadBack) {
 
 TEST(CompanionFileTest, FailuresNameTheFileAndKeepTheEarlierOne) {
   ScratchDirectory dir;
-  testing::writeFile(dir.path / "Result.h5", "earlier");
+  xray::testing::writeFile(dir.path / "Result.h5", "earlier");
   CompanionData broken = sampleData();
   broken.filmTotal.values.pop_back();
   try {
@@ -110,7 +110,7 @@ TEST(CompanionFileTest, FailuresNameTheFileAndKeepTheEarlierOne) {
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("Result.h5"), std::string::npos) << e.what();
   }
-  EXPECT_EQ(testing::readFile(dir.path / "Result.h5"), "earlier");
+  EXPECT_EQ(xray::testing::readFile(dir.path / "Result.h5"), "earlier");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
 
   for (const char* name : {"Result.h5", "missing.h5"}) {
