@@ -46,19 +46,11 @@ struct CellMap {
 // An estimate with its standard error, as the companion file stores the summary figures.
 using companion::Estimate;
 
-// The summary figures over the field at the film plane, split at the lead edge.
-struct SummaryFigures {
-  FieldCells cells;
-  Estimate meanFilmOpen;  // keV per history per film cell, open half of the field
-  Estimate meanFilmLead;  // the same under the lead
-  Estimate leadToOpen;    // meanFilmLead / meanFilmOpen
-  // Scattered over primary deposition in the central slice, all depths, per half of the field.
-  Estimate scatterToPrimarySliceOpen;
-  Estimate scatterToPrimarySliceLead;
-  // Scattered over primary energy reaching the film, per half of the field, and the scatter
-  // fraction scattered / (primary + scattered) = SPR / (1 + SPR); companion file only.
-  Estimate scatterToPrimaryFilmOpen;
-  Estimate scatterToPrimaryFilmLead;
+// The summary figures over the field at the film plane, split at the lead edge: those of the
+// companion file (from the result file alone, all but the film's scatter-to-primary ratios),
+// and the scatter fraction scattered / (primary + scattered) = SPR / (1 + SPR) over each half;
+// companion file only.
+struct SummaryFigures : companion::SummaryFigures {
   Estimate scatterFractionFilmOpen;
   Estimate scatterFractionFilmLead;
 };

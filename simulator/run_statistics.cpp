@@ -130,9 +130,7 @@ void describeStatistics(const ExactSums& sums, const xray::FieldCells& cells,
 
   companion::SummaryFigures& s = data.summary;
   s = {};
-  s.openX = cells.openX;
-  s.leadX = cells.leadX;
-  s.y = cells.y;
+  s.cells = cells;
   const double openCells = static_cast<double>(cells.openX.Count()) * cells.y.Count();
   const double leadCells = static_cast<double>(cells.leadX.Count()) * cells.y.Count();
   // Mean per film cell: the region total divided by its number of cells.

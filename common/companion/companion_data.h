@@ -49,7 +49,7 @@ struct Estimate {
 
 struct SummaryFigures {
   // Film cells of the field, split at the lead edge x = 20 cm (see common/film_region.h).
-  xray::CellRange openX, leadX, y;
+  xray::FieldCells cells;
   Estimate meanFilmOpen;  // keV per history per film cell, open half of the field
   Estimate meanFilmLead;  // the same under the lead
   Estimate leadToOpen;    // meanFilmLead / meanFilmOpen

@@ -192,9 +192,9 @@ void companionFields(Io& io, hid_t file, Data& d) {
 
   Handle summary = io.group(file, "summary");
   auto& s = d.summary;
-  io.span(summary, "open_x_cells", s.openX);
-  io.span(summary, "lead_x_cells", s.leadX);
-  io.span(summary, "y_cells", s.y);
+  io.span(summary, "open_x_cells", s.cells.openX);
+  io.span(summary, "lead_x_cells", s.cells.leadX);
+  io.span(summary, "y_cells", s.cells.y);
   io.estimate(summary, "mean_film_open", s.meanFilmOpen, "keV per history per cell");
   io.estimate(summary, "mean_film_lead", s.meanFilmLead, "keV per history per cell");
   io.estimate(summary, "lead_to_open", s.leadToOpen, "1");

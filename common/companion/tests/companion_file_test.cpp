@@ -44,9 +44,9 @@ CompanionData sampleData() {
   Map* slice[] = {&d.slicePrimary, &d.slicePrimaryError, &d.sliceScattered, &d.sliceScatteredError};
   for (int k = 0; k < 4; ++k)
     *slice[k] = filledMap(DepthCells, FilmCells, 10 + k);
-  d.summary.openX = {26, 100};
-  d.summary.leadX = {101, 175};
-  d.summary.y = {26, 175};
+  d.summary.cells.openX = {26, 100};
+  d.summary.cells.leadX = {101, 175};
+  d.summary.cells.y = {26, 175};
   d.summary.meanFilmOpen = {12.5, 0.25};
   d.summary.scatterToPrimaryFilmLead = {3.0, 0.5};
   return d;
@@ -63,7 +63,7 @@ void expectSame(const CompanionData& a, const CompanionData& b) {
   EXPECT_EQ(a.endTime, b.endTime);
   EXPECT_EQ(a.filmScatteredError.values, b.filmScatteredError.values);
   EXPECT_EQ(a.sliceScattered.values, b.sliceScattered.values);
-  EXPECT_EQ(a.summary.leadX.last, b.summary.leadX.last);
+  EXPECT_EQ(a.summary.cells.leadX.last, b.summary.cells.leadX.last);
   EXPECT_EQ(a.summary.meanFilmOpen.error, b.summary.meanFilmOpen.error);
   EXPECT_EQ(a.summary.scatterToPrimaryFilmLead.value, b.summary.scatterToPrimaryFilmLead.value);
   // A figure with nothing to divide by stays NaN.
