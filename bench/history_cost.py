@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Instructions per history by part of the transport, from a callgrind profile of history_cost.
+"""Instructions per history by part of the transport, from a callgrind profile of history_cost
+(bench/history_cost.sh runs it).
 
 Every instruction is charged to the source line it came from (callgrind keeps the file of
 inlined code); a call into a shared library (libm's exp, log, tan, ...) is charged, with all it

@@ -1,8 +1,9 @@
 // Functions of the seeded generator's uniforms u = k / 2^24 without calling the library, giving
-// exactly the floats the library gives: -ln u for the free path, tan((u - 0.5) a) FFD for the
-// entry point and the cosine and sine of the azimuth 2 pi u. Each shortcut knows a bound of its
-// distance from the library's value; where that bound leaves the stored float in doubt, the
-// library is called. The derivations of the bounds: docs/float-shortcuts.md.
+// exactly the floats the library gives: -ln u for the free path and tan((u - 0.5) a) FFD for
+// the entry point. (The reference generator's 16384 uniforms have these in tables filled per
+// entry; 2^24 uniforms are too many for tables.) Each shortcut knows a bound of its distance
+// from the library's value; where that bound leaves the stored float in doubt, the library is
+// called. The derivations of the bounds: docs/float-shortcuts.md.
 #pragma once
 
 #include <array>
