@@ -76,8 +76,12 @@ struct AttenuationCache {
   Attenuation scattered;
 };
 
+// The values depend on the energy alone, so either slot serves when it holds the energy: after a
+// coherent scattering, which keeps the energy, a primary photon's values serve the scattered one.
 inline const Attenuation& cachedAttenuation(const AttenuationData& m, AttenuationCache& cache,
                                             float energy, PhotonKind kind) {
+  if (cache.primary.energy == energy)
+    return cache.primary;
   Attenuation& slot = kind == PhotonKind::Primary ? cache.primary : cache.scattered;
   if (slot.energy != energy)
     slot = attenuationAt(m, energy);
