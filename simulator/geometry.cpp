@@ -24,6 +24,7 @@ void fillSourceTables(SourceTables& tables, const Geometry& g, const LeadTable& 
   for (int32_t k = 0; k < GeneratorModulus; ++k) {
     entryCoordinate(g, uniformOfEntry(k), tables.entry[k][0], tables.entry[k][1]);
   }
+  tables.fineEntry = makeFineEntryTable(g.beamAngle, g.ffd);
   tables.leadWeight[0] = 1.0f;
   for (int32_t ib = 1; ib <= SpectrumBins; ++ib) {
     tables.leadWeight[ib] = leadWeight(g, lead, ib);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "input_data.h"
+#include "uniform_functions.h"
 #include "uniform_generator.h"
 
 namespace phantomrun {
@@ -28,9 +29,15 @@ Geometry setUpGeometry(const RunParameters& parameters);
 // Entry of a photon on the top surface as a function of one uniform R: the offset at the film
 // plane u = tan((R - 0.5) a) FFD and the entry coordinate (FFD - T) u / FFD + 20. The same rule
 // serves x (from R1) and y (from R2).
+inline double entryOffset(const Geometry& g, float r) {
+  return std::tan((static_cast<double>(r) - 0.5) * g.beamAngle) * g.ffd;
+}
+inline float entryCoordinateOf(const Geometry& g, float offset) {
+  return static_cast<float>(g.focusToSurface * offset / g.ffd + FieldCentre);
+}
 inline void entryCoordinate(const Geometry& g, float r, float& offset, float& coordinate) {
-  offset = static_cast<float>(std::tan((static_cast<double>(r) - 0.5) * g.beamAngle) * g.ffd);
-  coordinate = static_cast<float>(g.focusToSurface * offset / g.ffd + FieldCentre);
+  offset = static_cast<float>(entryOffset(g, r));
+  coordinate = entryCoordinateOf(g, offset);
 }
 
 // Weight of a photon entering under the lead sheet: exp(-mu_Pb(bin) t).
@@ -42,6 +49,7 @@ struct SourceTables {
   // Offset u (or v) and entry coordinate x (or y) for each generator entry, side by side.
   std::array<std::array<float, 2>, GeneratorModulus> entry{};
   std::array<float, SpectrumBins + 2> leadWeight{};  // per bin, for entries with x >= 20
+  FineEntryTable fineEntry;  // the offset of the seeded generator's uniforms
 };
 
 void fillSourceTables(SourceTables& tables, const Geometry& g, const LeadTable& lead);

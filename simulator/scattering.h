@@ -22,6 +22,7 @@
 #include "photon_state.h"
 #include "physics_constants.h"
 #include "tallies.h"
+#include "uniform_functions.h"
 #include "uniform_generator.h"
 
 namespace phantomrun {
@@ -68,19 +69,26 @@ inline void azimuth(float r, float& cPhi, float& sPhi) {
   sPhi = static_cast<float>(std::sin(phi));
 }
 
-// Turns the flight direction by the scattering angle (cosT, sinT) and an azimuth drawn here,
-// relative to the direction of the step that ended at the interaction point.
-template <class Uniforms>
-void newDirection(const ScatterData& data, Uniforms& uniforms, PhotonState& p, float cosT,
-                  float sinT) {
-  const Draw r = draw(uniforms);
-  float cPhi, sPhi;
+// The azimuth of a drawn uniform: from the table when it came from the reference generator.
+inline void azimuthOf(const ScatterData& data, Draw r, float& cPhi, float& sPhi) {
   if (r.entry >= 0) {
     cPhi = data.azimuth[r.entry][0];
     sPhi = data.azimuth[r.entry][1];
   } else {
     azimuth(r.value, cPhi, sPhi);
   }
+}
+inline void azimuthOf(const ScatterData&, FineDraw r, float& cPhi, float& sPhi) {
+  azimuth(r.value, cPhi, sPhi);
+}
+
+// Turns the flight direction by the scattering angle (cosT, sinT) and an azimuth drawn here,
+// relative to the direction of the step that ended at the interaction point.
+template <class Uniforms>
+void newDirection(const ScatterData& data, Uniforms& uniforms, PhotonState& p, float cosT,
+                  float sinT) {
+  float cPhi, sPhi;
+  azimuthOf(data, draw(uniforms), cPhi, sPhi);
   const float cosTheta0 = p.cosTheta, sinTheta0 = p.sinTheta;
   const float cosPhi0 = p.cosPhi, sinPhi0 = p.sinPhi;
   float cosTheta = static_cast<float>(static_cast<double>(cPhi) * sinT * sinTheta0 +

@@ -76,8 +76,12 @@ struct AttenuationCache {
   Attenuation scattered;
 };
 
+// The values depend on the energy alone, so either slot serves when it holds the energy: after a
+// coherent scattering, which keeps the energy, a primary photon's values serve the scattered one.
 inline const Attenuation& cachedAttenuation(const AttenuationData& m, AttenuationCache& cache,
                                             float energy, PhotonKind kind) {
+  if (cache.primary.energy == energy)
+    return cache.primary;
   Attenuation& slot = kind == PhotonKind::Primary ? cache.primary : cache.scattered;
   if (slot.energy != energy)
     slot = attenuationAt(m, energy);
@@ -105,6 +109,15 @@ inline double negLog(const AttenuationData& m, Draw r) {
   return r.entry >= 0 ? m.negLogUniform[r.entry] : -std::log(static_cast<double>(r.value));
 }
 
+// The free path -ln R / (muTot density).
+inline float freePath(const AttenuationData& m, Draw r, double muTotDensity) {
+  return static_cast<float>(negLog(m, r) / muTotDensity);
+}
+// The same for a seeded uniform, from the exact shortcut of -ln R.
+inline float freePath(const AttenuationData&, FineDraw r, double muTotDensity) {
+  return freePathOfFine(r.fine, r.value, muTotDensity);
+}
+
 inline void entryFromTable(const TransportTables& t, Draw r, float& offset, float& coordinate) {
   if (r.entry >= 0) {
     offset = t.source.entry[r.entry][0];
@@ -112,6 +125,12 @@ inline void entryFromTable(const TransportTables& t, Draw r, float& offset, floa
   } else {
     entryCoordinate(t.geometry, r.value, offset, coordinate);
   }
+}
+// The same for a seeded uniform, from the exact shortcut of the tangent.
+inline void entryFromTable(const TransportTables& t, FineDraw r, float& offset, float& coordinate) {
+  offset = entryOffsetOfFine(t.source.fineEntry, r.fine,
+                             [&] { return entryOffset(t.geometry, r.value); });
+  coordinate = entryCoordinateOf(t.geometry, offset);
 }
 
 // Energy times weight at the point where the photon crosses the film plane z = T, moving from
@@ -135,8 +154,8 @@ void runHistory(const TransportTables& t, TransportState& state, Uniforms& unifo
   p.energy = binEnergy;
   float u, v;
   for (;;) {
-    const Draw r1 = draw(uniforms);
-    const Draw r2 = draw(uniforms);
+    const auto r1 = draw(uniforms);
+    const auto r2 = draw(uniforms);
     entryFromTable(t, r1, u, p.x);
     if (!(p.x > 0.0f) || !(p.x < PhantomWidth))
       continue;
@@ -170,13 +189,13 @@ void runHistory(const TransportTables& t, TransportState& state, Uniforms& unifo
       return;
     }
     const Attenuation& mu = cachedAttenuation(t.attenuation, state.cache, p.energy, p.kind);
-    Draw r1;
+    decltype(draw(uniforms)) r1;
     float r2;
     do {
       r1 = draw(uniforms);
       r2 = uniforms.next();
     } while (!(r1.value > 0.0f));
-    const float s = static_cast<float>(negLog(t.attenuation, r1) / mu.muTotDensity);
+    const float s = freePath(t.attenuation, r1, mu.muTotDensity);
     const float xn = static_cast<float>(static_cast<double>(p.cosPhi) * p.sinTheta * s + p.x);
     const float yn = static_cast<float>(static_cast<double>(p.sinPhi) * p.sinTheta * s + p.y);
     const float zn = static_cast<float>(static_cast<double>(p.cosTheta) * s + p.z);

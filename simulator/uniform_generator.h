@@ -88,22 +88,28 @@ UniformGenerator generatorOf(const UniformStream& stream);
 
 // A draw together with the generator entry it came from, so that functions of the drawn uniform
 // can be looked up in tables filled per entry. A source of scripted numbers has no entries
-// (entry -1); the functions are then evaluated directly.
+// (entry -1); the functions are then evaluated directly. A source with uniforms of 24 bits
+// (nextFine) hands out its own draws, with the integer of the uniform (uniform_functions.h).
 struct Draw {
   float value = 0.0f;
   int32_t entry = -1;
 };
 
 template <class Uniforms>
-inline Draw draw(Uniforms& uniforms) {
-  if constexpr (requires { uniforms.nextEntry(); }) {
+inline auto draw(Uniforms& uniforms) {
+  if constexpr (requires { uniforms.nextFine(); }) {
+    return uniforms.nextFine();
+  } else if constexpr (requires { uniforms.nextEntry(); }) {
     const int32_t entry = uniforms.nextEntry();
-    return {UniformOfEntry[entry], entry};
+    // Entries are never negative: the compiler may drop the callers' paths for entry -1.
+    if (entry < 0)
+      __builtin_unreachable();
+    return Draw{UniformOfEntry[entry], entry};
   } else if constexpr (requires { uniforms.lastEntry; }) {
     const float value = uniforms.next();
-    return {value, uniforms.lastEntry};
+    return Draw{value, uniforms.lastEntry};
   } else {
-    return {uniforms.next(), -1};
+    return Draw{uniforms.next(), -1};
   }
 }
 

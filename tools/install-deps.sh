@@ -12,6 +12,8 @@
 #   fuzz         clang and its fuzzing runtime for `make fuzz`
 #   screenshots  an X server without a screen, to take pictures of the real windows by hand
 #   tidy         clang-tidy for `make tidy`
+#   profile      valgrind, whose callgrind counts the instructions per history of
+#                bench/history_cost.sh
 #   package      what CPack's Debian generator calls for `make package` (dpkg-shlibdeps, file)
 #   all          every group (the default)
 set -euo pipefail
@@ -27,9 +29,10 @@ group_packages() {
     fuzz) echo clang libclang-rt-14-dev ;;
     screenshots) echo xvfb xauth ;;
     tidy) echo clang-tidy ;;
-    all) for g in build test fuzz screenshots tidy package; do group_packages "$g"; done ;;
+    profile) echo valgrind ;;
+    all) for g in build test fuzz screenshots tidy package profile; do group_packages "$g"; done ;;
     *)
-      echo "error: unknown package group '$1' (build, test, fuzz, screenshots, tidy, package or all)" >&2
+      echo "error: unknown package group '$1' (build, test, fuzz, screenshots, tidy, package, profile or all)" >&2
       return 1 ;;
   esac
 }

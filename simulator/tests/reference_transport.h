@@ -21,7 +21,8 @@ inline float f(double v) {
 constexpr float Pi = 3.141592f;
 constexpr float Hc = 12.4f;
 
-inline void newDirection(UniformGenerator& g, PhotonState& p, float cosT, float sinT) {
+template <class Generator>
+inline void newDirection(Generator& g, PhotonState& p, float cosT, float sinT) {
   const float r1 = g.next();
   const float phi = f(d(r1) * Pi * 2);
   const float cPhi = f(std::cos(phi));
@@ -51,8 +52,8 @@ inline void newDirection(UniformGenerator& g, PhotonState& p, float cosT, float 
   p.sinPhi = sinPhi;
 }
 
-inline void incoherent(const ScatterTable& t, Tallies& tallies, UniformGenerator& g,
-                       PhotonState& p) {
+template <class Generator>
+inline void incoherent(const ScatterTable& t, Tallies& tallies, Generator& g, PhotonState& p) {
   const float e = p.energy;
   const float a = f(511.0 / e);
   const float b = f((d(a) + 2) / (9 * d(a) + 2));
@@ -102,7 +103,8 @@ inline void incoherent(const ScatterTable& t, Tallies& tallies, UniformGenerator
   p.energy = ePrime;
 }
 
-inline void coherent(const ScatterTable& t, UniformGenerator& g, PhotonState& p) {
+template <class Generator>
+inline void coherent(const ScatterTable& t, Generator& g, PhotonState& p) {
   const float e = p.energy;
   float cosT;
   for (;;) {
@@ -130,8 +132,8 @@ inline void coherent(const ScatterTable& t, UniformGenerator& g, PhotonState& p)
   newDirection(g, p, cosT, sinT);
 }
 
-inline void runHistory(const InputData& in, Tallies& tallies, UniformGenerator& g, float e0,
-                       int ib) {
+template <class Generator>
+inline void runHistory(const InputData& in, Tallies& tallies, Generator& g, float e0, int ib) {
   const RunParameters& rp = in.parameters;
   const MaterialTable& m = in.material;
   const float a = f(2 * std::atan(d(rp.fieldSize) * 0.5 / rp.ffd));

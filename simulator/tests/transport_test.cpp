@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "philox_uniforms.h"
 #include "reference_transport.h"
 #include "test_support.h"
 
@@ -60,6 +61,42 @@ TEST(TransportTest, TalliesEqualTheStraightforwardHistoryBitForBit) {
       slice += c;
     EXPECT_GT(film, 0.0f);
     EXPECT_GT(slice, 0.0f);
+  }
+}
+
+// Seeded histories, whose functions of the uniform come from exact shortcuts instead of the
+// library, must give bit for bit the tallies of the straightforward history drawing the same
+// Philox streams; also for a beam wider than the tangent table serves.
+TEST(TransportTest, SeededTalliesEqualTheStraightforwardHistoryBitForBit) {
+  // Only the uniforms, so that the straightforward history evaluates every function itself.
+  struct ValuesOnly {
+    PhiloxUniforms uniforms{20261213};
+    float next() { return uniforms.next(); }
+  };
+  for (const auto& [thickness, fieldSize] : {std::pair{10.0f, 30.0f}, {25.0f, 300.0f}}) {
+    SCOPED_TRACE(fieldSize);
+    InputData in = fixtureInput(thickness);
+    in.parameters.fieldSize = fieldSize;
+    const auto tables = makeTransportTables(in);
+    EXPECT_EQ(tables->source.fineEntry.usable, fieldSize < 100.0f);
+    auto fast = std::make_unique<TransportState>();
+    auto plain = std::make_unique<Tallies>();
+    PhiloxUniforms seeded(20261213);
+    ValuesOnly values;
+    uint64_t history = 0;
+    for (int32_t ib = 2; ib <= in.spectrum.binLimit; ++ib) {
+      const int32_t count = binPhotonCount(in.spectrum, 100000.0f, ib);
+      for (int32_t n = 0; n < count; ++n, ++history) {
+        seeded.startHistory(history);
+        values.uniforms.startHistory(history);
+        runHistory(*tables, *fast, seeded, binEnergyOf(ib), ib);
+        reference::runHistory(in, *plain, values, binEnergyOf(ib), ib);
+      }
+    }
+    EXPECT_EQ(0, std::memcmp(fast->tallies.film.cells.data(), plain->film.cells.data(),
+                             sizeof plain->film.cells));
+    EXPECT_EQ(0, std::memcmp(fast->tallies.slice.cells.data(), plain->slice.cells.data(),
+                             sizeof plain->slice.cells));
   }
 }
 
