@@ -1,8 +1,10 @@
 // The window logic driving the spectrum engine itself, headless, in a scratch working
 // directory with a synthetic attenuation table and material files.
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -55,8 +57,8 @@ class RealEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ =
-        std::filesystem::temp_directory_path() / ("calculator_tests_" + std::string(info->name()));
+    dir_ = std::filesystem::temp_directory_path() /
+           ("calculator_tests_" + std::to_string(getpid()) + "_" + info->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     previous_ = std::filesystem::current_path();

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -179,7 +181,8 @@ TEST(ResultReader, RefusesTextThatIsNotAResultFileNamingTheLine) {
 }
 
 TEST(ResultReader, NamesTheFileInItsErrors) {
-  const auto dir = std::filesystem::temp_directory_path() / "phantomview_reader_test";
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("phantomview_reader_test_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string missing = (dir / "absent.dat").string();
   const std::string truncated = (dir / "short.dat").string();

@@ -1,12 +1,14 @@
 // The reader against files written by phantomrun's own result writer.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdint>
+
 #include <filesystem>
 
-#include "simulator/result_file.h"
 #include "result_reader.h"
+#include "simulator/result_file.h"
 
 namespace phantomview {
 namespace {
@@ -38,7 +40,8 @@ TEST(SimulatorRoundTrip, ReadsWhatPhantomrunWritesWithinThePrintedPrecision) {
   for (float& cell : tallies->slice.cells)
     cell = next();
 
-  const auto dir = std::filesystem::temp_directory_path() / "phantomview_round_trip";
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("phantomview_round_trip_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "Result.dat").string();
   phantomrun::writeResultFile(path, header, p, *tallies);
