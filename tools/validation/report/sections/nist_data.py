@@ -44,6 +44,11 @@ def run(ctx):
         "point: at the level of the differences between cross-section databases, far below the "
         "model's own limits shown in the TG-195 section." if not data_failed else
         "the files marked FAIL differ from the reference tables beyond their tolerance.")
+    if not data_failed:
+        mu = max(abs(float(r[4].split()[0])) for r in summary if "mu_en" not in r[0])
+        air = max(abs(float(r[4].split()[0])) for r in summary if "mu_en" in r[0])
+        report.quote(f"The shipped attenuation coefficients agree with NIST within {mu:.2f} % and the "
+                     f"energy-absorption coefficient of air within {air:.2f} % at 10-150 keV.")
     ax.axhspan(-1, 1, color="grey", alpha=0.15, label="1 % band")
     ax.set_xscale("log")
     ax.set_xlim(9, 165)
