@@ -91,6 +91,11 @@ def main():
     build = os.path.abspath(args.build)
     report = Report(os.path.abspath(args.out), args.mode, settings)
     label = labels(chosen)
+    if len(chosen) == len(SECTIONS):
+        # The whole report: pictures of sections that are gone must not stay behind.
+        for name in os.listdir(report.picture_dir):
+            if name.endswith(".png"):
+                os.remove(os.path.join(report.picture_dir, name))
     with tempfile.TemporaryDirectory(prefix="validate-") as tmp:
         for name, module in SECTIONS:
             if name not in chosen:

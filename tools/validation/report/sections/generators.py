@@ -142,8 +142,9 @@ def run(ctx):
                 ax.set_xlabel("x (cm)", fontsize=8)
                 ax = axes[case][2]
                 depth = 0.2 * (np.arange(depth_cells) + 0.5)
-                for (where, part), (z, _, _) in slices.items():
-                    ax.plot(np.repeat(depth, z.shape[1]), z.ravel(), ".", markersize=2,
+                for (where, part), (z, va, vb) in slices.items():
+                    shown = np.where((va > 0) & (vb > 0), z, np.nan)  # the cells counted
+                    ax.plot(np.repeat(depth, z.shape[1]), shown.ravel(), ".", markersize=2,
                             label=f"{part}, {'open half (x 9-11 cm)' if where == 'open' else 'under the lead (x 29-31 cm)'}")
                 ax.axhspan(-3, 3, color="green", alpha=0.12)
                 ax.set_title(f"{label}: slice cells, z", fontsize=9)

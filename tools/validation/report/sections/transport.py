@@ -97,12 +97,15 @@ def run(ctx):
         f"the seeded transport reproduces exp(-mu t) within {band:.2f} standard errors over "
         f"{min(WATER_CM):g} ... {max(WATER_CM):g} cm of water at every energy."
         if not bad else f"{len(bad)} cases leave the band of {band:.2f} standard errors (marked FAIL).")
-    largest = max(abs(float(r[5].split()[0]) / float(r[4]) - 1.0) for r in rows)
-    if not bad:
+    # The relative differences of the cases measured to better than 1 %: what a user can quote
+    # without the statistical noise of the thick slabs.
+    precise = [abs(float(r[5].split()[0]) / float(r[4]) - 1.0) for r in rows
+               if float(r[5].split()[2]) / float(r[5].split()[0]) < 0.01]
+    if not bad and precise:
         report.quote(f"The Monte Carlo's primary transmission through 1 ... 30 cm of water at "
-                     f"{'/'.join(f'{e:g}' for e in MONO_ENERGIES)} keV agrees with exp(-mu t) within its "
-                     f"statistical errors (largest relative difference {100 * largest:.2f} % at "
-                     f"these sizes).")
+                     f"{'/'.join(f'{e:g}' for e in MONO_ENERGIES)} keV agrees with exp(-mu t) within "
+                     f"{band:.1f} standard errors in every case; the {len(precise)} cases measured to "
+                     f"better than 1 % agree within {100 * max(precise):.2f} %.")
     cut = -math.log(1.0 / GENERATOR_DIVISOR)
     beyond = [r for r in rows if float(r[2]) > cut]
     within = [r for r in rows if float(r[2]) <= cut]
