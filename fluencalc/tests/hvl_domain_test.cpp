@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "engine/tests/synthetic_attenuation.h"
+#include "testing/engine/synthetic_attenuation.h"
 
 namespace fluencalc {
 namespace {

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "engine/tests/synthetic_attenuation.h"
-#include "engine/tests/test_support.h"
 #include "fluencalc/fluencalc_app.h"
+#include "testing/engine/synthetic_attenuation.h"
+#include "testing/engine/test_support.h"
 
 namespace fluencalc {
 namespace {

@@ -62,7 +62,7 @@ def run(ctx):
 `PbMus.dat`: lead; the totals of `Water.mix`, `Al.ele` and `Pb.ele`, interpolated log-log as the
 programs do) and the mass energy-absorption coefficient of air (`Mus-KV.dat`) against the NIST
 reference values (Hubbell and Seltzer, NISTIR 5632) that the data tests hold
-(`data/tests/nist_reference.h`). The reference values start at 10 keV, so the comparison covers
+(`testing/data/nist_reference.h`). The reference values start at 10 keV, so the comparison covers
 10 ... 150 keV; below 10 keV the files hold the database values without a reference point here.
 
 {table(["quantity", "file", "points", "keV", "largest deviation", "tolerance", "result"], summary)}
