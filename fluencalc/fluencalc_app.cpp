@@ -22,6 +22,8 @@
 #include "engine/material_file.h"
 #include "engine/number_format.h"
 #include "engine/text_number.h"
+#include "fluencalc/beam_report.h"
+#include "fluencalc/spectrum_csv.h"
 
 namespace fluencalc {
 
@@ -45,7 +47,12 @@ boxes show them, the second HVL and the homogeneity coefficient (first / second 
 Cu, the effective energy (the mono-energetic energy with the same first HVL in Al), and the
 mean photon energy weighted by photon fluence and by exposure. The HVLs are those of the
 exposure (air kerma) behind the absorber. An HVL that cannot be found within 30 mm Al / 10 mm Cu
-is printed as -----.
+is printed as -----. The air-kerma HVL divides every exposure weight by the same sum; the
+calculator's HVL leaves the weights of 5.5 ... 10 keV on the spectrum's own scale, so the two
+differ for lightly filtered beams: a difference above 1 % is warned about on standard error.
+
+With --spectrum, the figures are those of a photon spectrum read from a CSV table (energy in keV,
+relative photon fluence per 0.5 keV bin), computed as for a calculated beam; nothing is written.
 
 Exit status: 0 success, 1 the calculation, an input file or an output file failed, 2 wrong
 command line (or, with --strict, a warning).)";
@@ -76,6 +83,8 @@ struct Options {
   std::string Out = engine::kExchangeFile;
   std::optional<std::string> Data;
   std::optional<std::string> Csv;
+  std::optional<std::string> Spectrum;
+  std::string SpectrumEnergies = "centre";
   bool Strict = false;
 };
 
@@ -165,6 +174,18 @@ void DeclareOptions(CLI::App& app, Options& o) {
       ->check(CLI::IsMember({"en", "ja"}))
       ->group(files)
       ->default_str(o.Edition);
+
+  const std::string table = "A spectrum from a table instead of the model";
+  app.add_option("--spectrum", o.Spectrum,
+                 "Print the quality figures of the photon spectrum in this CSV file: energy_keV,"
+                 "fluence per 0.5 keV bin; '#' lines and a header line are skipped")
+      ->type_name("FILE")
+      ->group(table);
+  app.add_option("--spectrum-energies", o.SpectrumEnergies,
+                 "What the energy column of --spectrum gives: the bins' middles or lower edges")
+      ->check(CLI::IsMember({"centre", "lower"}))
+      ->group(table)
+      ->default_str(o.SpectrumEnergies);
 
   app.add_flag("--strict", o.Strict,
                "Treat every warning as an error: exit status 2 before anything is written");
@@ -343,10 +364,6 @@ std::optional<std::string> WriteCsv(const std::string& file, const std::string& 
   return common::ReplaceFileContents(file, text);
 }
 
-std::string Figure(const std::optional<double>& value, std::string_view pattern) {
-  return value ? engine::FormatNumber(*value, pattern) : std::string(engine::kHvlNotFoundText);
-}
-
 // Every line of the message, prefixed with the program's name.
 int Fail(std::ostream& err, const std::string& message) {
   std::size_t at = 0;
@@ -356,6 +373,42 @@ int Fail(std::ostream& err, const std::string& message) {
     at = end + 1;
   }
   return kExitFailure;
+}
+
+// Prints the warnings (as errors with --strict); whether the run must stop.
+bool Warn(std::ostream& err, const std::vector<std::string>& warnings, bool strict) {
+  for (const std::string& warning : warnings)
+    err << kProgram << (strict ? ": error: " : ": warning: ") << warning << "\n";
+  return strict && !warnings.empty();
+}
+
+// --spectrum: the quality figures of a photon spectrum from a table, by the calculator's
+// procedures; the highest bin with photons stands in for the tube voltage.
+int RunSpectrumTable(const Options& o, std::ostream& out, std::ostream& err) {
+  const BinEnergy position =
+      o.SpectrumEnergies == "lower" ? BinEnergy::LowerEdge : BinEnergy::Centre;
+  const CsvSpectrumOutcome read = ReadSpectrumCsv(*o.Spectrum, position);
+  if (!read.Spectrum)
+    return Fail(err, read.Problem);
+  const Outcome<engine::Coefficients> table =
+      engine::LoadAttenuationTableFrom(InData(o, engine::kAttenuationTableFile));
+  if (!table)
+    return Fail(err, Describe(table.Problem()));
+  const CsvSpectrum& spectrum = *read.Spectrum;
+  const double kvp = common::BinEnergyKeV(spectrum.TopBin);
+  if (Warn(err, HvlDomainWarnings(table.Value(), spectrum.Photons, kvp), o.Strict))
+    return kExitUsage;
+  auto box = [&](engine::Absorber absorber, double to_mm) -> std::optional<double> {
+    const std::optional<double> hvl =
+        engine::HalfValueLayer(table.Value(), spectrum.Photons, kvp, absorber);
+    return hvl ? std::optional<double>(*hvl * to_mm) : std::nullopt;
+  };
+  out << "Beam: spectrum table " << *o.Spectrum << ", " << spectrum.Rows << " bins ("
+      << (position == BinEnergy::LowerEdge ? "lower edges" : "middles") << " given), photons up to "
+      << engine::NumberToText(kvp) << " keV\n";
+  PrintBeamQuality(out, table.Value(), spectrum.Photons, kvp,
+                   {box(engine::Absorber::Aluminum, kMmPerCm), box(engine::Absorber::Copper, 1.0)});
+  return kExitSuccess;
 }
 
 }  // namespace
@@ -372,6 +425,16 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return *status;
   if (const std::optional<std::string> problem = CheckOptions(o))
     return xray::cli::usageError(kProgram, *problem, err);
+
+  if (o.Spectrum) {
+    for (const char* other :
+         {"--kv", "--angle", "--inherent", "--al", "--cu", "--rectification", "--filter",
+          "--match-al", "--match-cu", "--csv", "--quantity", "--out", "--edition"}) {
+      if (app->count(other) > 0)
+        return xray::cli::usageError(kProgram, std::string("--spectrum excludes ") + other, err);
+    }
+    return RunSpectrumTable(o, out, err);
+  }
 
   const std::vector<std::string> warnings = TypingWarnings(o);
   for (const std::string& warning : warnings)
@@ -431,6 +494,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (!outcome)
     return Fail(err, Describe(outcome.Problem()));
   const engine::SpectrumResult& result = outcome.Value();
+  if (Warn(err, HvlDomainWarnings(coefficients, result.Photons, conditions.TubeVoltage), o.Strict))
+    return kExitUsage;
   const editions::EditionTexts& edition =
       o.Edition == "ja" ? editions::JapaneseTexts() : editions::EnglishTexts();
   const engine::ExchangeHeader header =
@@ -440,37 +505,12 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return Fail(err, Describe(*unwritten));
   }
 
-  const double kvp = conditions.TubeVoltage;
-  const engine::BeamQuality al =
-      engine::ComputeBeamQuality(coefficients, result.Photons, kvp, engine::Absorber::Aluminum);
-  const engine::BeamQuality cu =
-      engine::ComputeBeamQuality(coefficients, result.Photons, kvp, engine::Absorber::Copper);
-  std::optional<double> second_hvl_al_mm;
-  if (al.SecondHvl)
-    second_hvl_al_mm = *al.SecondHvl * kMmPerCm;
-  std::optional<double> effective;
-  if (result.HvlAluminumMm)
-    effective = engine::EffectiveEnergy(coefficients, *result.HvlAluminumMm * kCmPerMm);
-
   const std::string beam = BeamLine(conditions, filters);
   out << "Beam: " << beam << "\n";
   if (measured)
     out << "Matched inherent filtration: " << conditions.Texts.InherentFilter << " mm Al\n";
-  out << "HVL (exposure-weighted): " << engine::HvlText(result.HvlAluminumMm) << " mm Al\n";
-  out << "HVL (exposure-weighted): " << engine::HvlText(result.HvlCopperMm) << " mm Cu\n";
-  out << "Second HVL (exposure-weighted): " << Figure(second_hvl_al_mm, engine::kPatternHvl)
-      << " mm Al\n";
-  out << "Second HVL (exposure-weighted): " << Figure(cu.SecondHvl, engine::kPatternHvl)
-      << " mm Cu\n";
-  out << "Homogeneity coefficient (exposure-weighted), Al: " << Figure(al.Homogeneity, "0.000")
-      << "\n";
-  out << "Homogeneity coefficient (exposure-weighted), Cu: " << Figure(cu.Homogeneity, "0.000")
-      << "\n";
-  out << "Effective energy (mono-energetic, same first HVL in Al): " << Figure(effective, "##0.00")
-      << " keV\n";
-  out << "Mean photon energy (fluence-weighted): "
-      << Figure(engine::FluenceMeanEnergy(result.Photons, kvp), "##0.00") << " keV\n";
-  out << "Mean photon energy (exposure-weighted): " << Figure(al.MeanEnergy, "##0.00") << " keV\n";
+  PrintBeamQuality(out, coefficients, result.Photons, conditions.TubeVoltage,
+                   {result.HvlAluminumMm, result.HvlCopperMm});
   out << "Wrote " << o.Out << "\n";
   if (!result.HvlAluminumMm || !result.HvlCopperMm) {
     err << kProgram << ": note: an HVL could not be found within 30 mm Al / 10 mm Cu; shown as "

@@ -4,8 +4,8 @@
 #   build        configure, build and run everything `make build` makes (the tests and
 #                benchmarks included), and the fonts the windows draw with
 #   test         what some tests use besides the build: GNU parallel and h5py for the README's
-#                recipe test (it is skipped without them); numpy, matplotlib and h5py for the
-#                validation report (`make validate` and its short version among the tests);
+#                recipe test (it is skipped without them); numpy, matplotlib, h5py and scipy for
+#                the validation report (`make validate` and its short version among the tests);
 #                python3-debian, whose reader of Debian's copyright format checks the installed
 #                copyright file (staged install test); an X server without a screen and a window
 #                manager for the window test that needs one (it is skipped without them)
@@ -24,7 +24,7 @@ group_packages() {
       echo cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev \
         qt6-base-dev fonts-liberation fonts-ipafont-gothic \
         libhdf5-dev libcli11-dev librandom123-dev libtiff-dev help2man ;;
-    test) echo parallel python3-h5py python3-numpy python3-matplotlib python3-debian xvfb twm ;;
+    test) echo parallel python3-h5py python3-numpy python3-matplotlib python3-scipy python3-debian xvfb twm ;;
     package) echo dpkg-dev file ;;
     fuzz) echo clang libclang-rt-14-dev ;;
     screenshots) echo xvfb xauth ;;

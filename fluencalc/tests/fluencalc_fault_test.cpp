@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <set>
 
+#include "testing/child_process.h"
 #include "testing/engine/synthetic_attenuation.h"
 #include "testing/engine/test_support.h"
-#include "testing/child_process.h"
 
 namespace fluencalc {
 namespace {

@@ -126,40 +126,6 @@ int32_t binOf(const std::vector<double>& edges, double c) {
   return static_cast<int32_t>(k - 1);
 }
 
-double chiSquareSurvival(double value, int32_t degrees) {
-  // Q(a, z) with a = degrees / 2, z = value / 2: the series for P when z < a + 1, otherwise
-  // the continued fraction for Q (Lentz's method).
-  const double a = 0.5 * degrees;
-  const double z = 0.5 * value;
-  if (z <= 0.0)
-    return 1.0;
-  const double logPrefactor = a * std::log(z) - z - std::lgamma(a);
-  if (z < a + 1.0) {
-    double term = 1.0 / a, sum = term;
-    for (int n = 1; n < 1000 && term > sum * 1e-16; ++n) {
-      term *= z / (a + n);
-      sum += term;
-    }
-    return 1.0 - sum * std::exp(logPrefactor);
-  }
-  const double tiny = 1e-300;
-  double b = z + 1.0 - a, c = 1.0 / tiny, d = 1.0 / b, h = d;
-  for (int n = 1; n < 1000; ++n) {
-    const double an = -n * (n - a);
-    b += 2.0;
-    d = an * d + b;
-    d = std::abs(d) < tiny ? tiny : d;
-    c = b + an / c;
-    c = std::abs(c) < tiny ? tiny : c;
-    d = 1.0 / d;
-    const double step = d * c;
-    h *= step;
-    if (std::abs(step - 1.0) < 1e-16)
-      break;
-  }
-  return std::exp(logPrefactor) * h;
-}
-
 ChiSquare chiSquare(const std::vector<int64_t>& counts, const std::vector<double>& probabilities) {
   int64_t total = 0;
   for (int64_t n : counts)
@@ -171,7 +137,6 @@ ChiSquare chiSquare(const std::vector<int64_t>& counts, const std::vector<double
     out.value += expected > 0.0 ? d * d / expected : (counts[b] > 0 ? HUGE_VAL : 0.0);
   }
   out.degrees = static_cast<int32_t>(counts.size()) - 1;
-  out.pValue = chiSquareSurvival(out.value, out.degrees);
   return out;
 }
 

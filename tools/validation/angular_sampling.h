@@ -44,15 +44,11 @@ std::vector<double> equalProbabilityEdges(const Cumulative& cumulative, int32_t 
 struct ChiSquare {
   double value = 0.0;
   int32_t degrees = 0;
-  double pValue = 0.0;  // probability of a larger value for a correct sampler
 };
 
-// Pearson's chi-square of observed counts against expected probabilities (all bins kept).
+// Pearson's chi-square of observed counts against expected probabilities (all bins kept); the
+// report turns it into a p-value with SciPy.
 ChiSquare chiSquare(const std::vector<int64_t>& counts, const std::vector<double>& probabilities);
-
-// Probability that a chi-square variable with `degrees` degrees of freedom exceeds `value`
-// (the regularised upper incomplete gamma function).
-double chiSquareSurvival(double value, int32_t degrees);
 
 // Index of the bin of `c` between `edges` (values at the ends fall into the end bins).
 int32_t binOf(const std::vector<double>& edges, double c);

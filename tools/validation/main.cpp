@@ -69,7 +69,7 @@ int runSampling(const std::string& xfs, int64_t samples, const std::filesystem::
   bins.precision(10);
   summary.precision(10);
   bins << "interaction,table,energy_keV,generator,bin,cos_low,cos_high,observed,expected,free\n";
-  summary << "interaction,table,energy_keV,generator,samples,bins,chi2,dof,p,chi2_free,p_free\n";
+  summary << "interaction,table,energy_keV,generator,samples,bins,chi2,dof,chi2_free\n";
   auto tallies = std::make_unique<phantomrun::Tallies>();
   for (Interaction kind : {Interaction::Incoherent, Interaction::Coherent}) {
     for (bool waterTable : {false, true}) {
@@ -103,8 +103,8 @@ int runSampling(const std::string& xfs, int64_t samples, const std::filesystem::
           const validation::ChiSquare chi = validation::chiSquare(counts, pExpected);
           const validation::ChiSquare chiFree = validation::chiSquare(counts, pFree);
           summary << kindName << ',' << tableName << ',' << e << ',' << generator << ',' << samples
-                  << ',' << Bins << ',' << chi.value << ',' << chi.degrees << ',' << chi.pValue
-                  << ',' << chiFree.value << ',' << chiFree.pValue << '\n';
+                  << ',' << Bins << ',' << chi.value << ',' << chi.degrees << ',' << chiFree.value
+                  << '\n';
           for (int32_t b = 0; b < Bins; ++b) {
             bins << kindName << ',' << tableName << ',' << e << ',' << generator << ',' << b << ','
                  << edges[b] << ',' << edges[b + 1] << ',' << counts[b] << ',' << pExpected[b]
