@@ -9,7 +9,6 @@
 // result depends only on the inputs, the seed and the number of histories.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -45,11 +44,21 @@ struct ChunkRange {
 // The K-th (1-based) of N contiguous shares of the chunks, as even as the count allows.
 ChunkRange partOfChunks(uint64_t chunks, int32_t part, int32_t parts);
 
-// Runs the histories of the chunks with the Philox stream of `seed`, on `threads` threads
-// (each with its own transport state and bookkeeping), and returns the exact sums. Chunks are
-// handed out one at a time from a shared counter. `historiesDone` grows as chunks end, for a
-// progress display that `progress` (called on the calling thread about every
-// `progressSeconds`) may show.
+// Called on the calling thread each time a chunk has joined the sums, with the sums of every
+// chunk before `nextChunk` (and those the sums started with); true ends the run there.
+using AfterChunk = std::function<bool(const ExactSums& sums, uint64_t nextChunk)>;
+
+// Runs the chunks with the Philox stream of `seed` on `threads` threads (each with its own
+// transport state and bookkeeping; never more threads than chunks) and adds them into `sums`
+// one by one in chunk order, calling `afterChunk` after each. Returns the first chunk not in
+// the sums: chunks.end, or the chunk after the one where `afterChunk` ended the run. Chunks the
+// workers ran beyond that point are dropped, so where a run stops depends only on the sums.
+uint64_t runSeededInOrder(const TransportTables& tables, const HistoryPlan& plan,
+                          const RegionMap& regions, uint64_t seed, int32_t threads,
+                          ChunkRange chunks, ExactSums& sums, const AfterChunk& afterChunk);
+
+// The whole range from zero sums; `progress`, when given, gets the histories done at most every
+// `progressSeconds`.
 ExactSums runSeeded(const TransportTables& tables, const HistoryPlan& plan,
                     const RegionMap& regions, uint64_t seed, int32_t threads, ChunkRange chunks,
                     const std::function<void(uint64_t historiesDone)>& progress,
