@@ -27,6 +27,15 @@ HistoryPlan planHistories(const SpectrumTable& spectrum, float histories) {
   return plan;
 }
 
+uint64_t historiesIn(const HistoryPlan& plan, ChunkRange chunks) {
+  // Chunk c holds ceil((total - c) / C) histories: those h < total with h mod C = c.
+  const uint64_t total = plan.total(), count = plan.chunks();
+  uint64_t n = 0;
+  for (uint64_t c = chunks.first; c < chunks.end && c < count; ++c)
+    n += (total - c + count - 1) / count;
+  return n;
+}
+
 ChunkRange partOfChunks(uint64_t chunks, int32_t part, int32_t parts) {
   const auto k = static_cast<uint64_t>(part), n = static_cast<uint64_t>(parts);
   // Share k - 1 starts after (k - 1) / n of the chunks, rounded down: contiguous shares whose
@@ -51,13 +60,9 @@ struct Worker {
 };
 
 ChunkSums runChunk(const TransportTables& t, const HistoryPlan& plan, Worker& w, uint64_t chunk) {
-  const uint64_t first = chunk * ChunkHistories;
-  const uint64_t end = std::min(first + ChunkHistories, plan.total());
-  // The bin of the chunk's first history: the last bin starting at or before it.
-  std::size_t bin = static_cast<std::size_t>(
-      std::upper_bound(plan.firstHistory.begin(), plan.firstHistory.end() - 1, first) -
-      plan.firstHistory.begin() - 1);
-  for (uint64_t h = first; h < end; ++h) {
+  const uint64_t stride = plan.chunks();
+  std::size_t bin = 0;
+  for (uint64_t h = chunk; h < plan.total(); h += stride) {
     while (h >= plan.firstHistory[bin + 1])
       ++bin;
     const int32_t ib = plan.bins[bin];

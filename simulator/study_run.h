@@ -1,12 +1,15 @@
 // How a run's histories are organised for studies: their order and global indices, chunks of a
-// fixed size, the share of chunks a process runs (--part K/N), and the seeded run on several
+// bounded size, the share of chunks a process runs (--part K/N), and the seeded run on several
 // threads, each history with its own Philox stream.
 //
 // Histories are numbered h = 0 .. total - 1 in the order of the described run: bin by bin from
-// ib = 2 upward, each bin's truncated photon count in a row. Chunk c holds the histories
-// c * ChunkHistories .. (c + 1) * ChunkHistories - 1 (the last one fewer). Each chunk is
-// accumulated on its own in history order and added into exact sums (history_tallies.h), so the
-// result depends only on the inputs, the seed and the number of histories.
+// ib = 2 upward, each bin's truncated photon count in a row. With C chunks of at most
+// ChunkHistories histories, chunk c holds the histories h with h mod C = c: every chunk samples
+// the whole spectrum evenly, so the first chunks of a run already estimate its figures without
+// bias (a run stopped at a target precision, the running values of the progress line). Each
+// chunk is accumulated on its own in history order and added into exact sums
+// (history_tallies.h), so the result depends only on the inputs, the seed and the number of
+// histories.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +22,9 @@
 
 namespace phantomrun {
 
-// Histories per chunk: a fixed number, never derived from threads or parts, so that a chunk is
-// the same set of histories however the run is split. 2^14 keeps the per-chunk cost of moving
-// the touched cells into the exact sums (at most one film cell per history, about 2 %) small
+// Histories per chunk at most: a fixed number, never derived from threads or parts, so that a
+// chunk is the same set of histories however the run is split. 2^14 keeps the per-chunk cost of
+// moving the touched cells into the exact sums (at most one film cell per history, about 2 %) small
 // beside the chunk's transport, and still gives 60 chunks to share out at 10^6 histories.
 constexpr uint64_t ChunkHistories = 16384;
 
@@ -40,6 +43,9 @@ struct ChunkRange {
   uint64_t first = 0;
   uint64_t end = 0;
 };
+
+// The number of histories in the chunks of a range.
+uint64_t historiesIn(const HistoryPlan& plan, ChunkRange chunks);
 
 // The K-th (1-based) of N contiguous shares of the chunks, as even as the count allows.
 ChunkRange partOfChunks(uint64_t chunks, int32_t part, int32_t parts);
