@@ -1,0 +1,188 @@
+#include "run_control.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+
+namespace phantomrun {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+std::string durationText(double seconds) {
+  char text[48];
+  if (seconds < 100)
+    std::snprintf(text, sizeof text, "%.1f s", seconds);
+  else if (seconds < 6000)
+    std::snprintf(text, sizeof text, "%.1f min", seconds / 60);
+  else
+    std::snprintf(text, sizeof text, "%.1f h", seconds / 3600);
+  return text;
+}
+
+std::string percentText(double fraction) {
+  char text[32];
+  std::snprintf(text, sizeof text, fraction < 0.1 ? "%.2g %%" : "%.3g %%", 100 * fraction);
+  return text;
+}
+
+// The progress of a watched run on standard error: one line updated in place on a terminal,
+// else a plain line at every further tenth of the bound and at least every minute.
+class ProgressLine {
+ public:
+  ProgressLine(const RunControl& c, uint64_t historiesBefore)
+      : control_(c), before_(historiesBefore) {}
+
+  void show(const ExactSums& sums, const companion::Figure& figure, bool last) {
+    const double elapsed = secondsSince(start_);
+    const uint64_t done = sums.histories;           // earlier starts of the run included
+    const uint64_t now = sums.histories - before_;  // this start's
+    const double fraction = control_.historiesInRange == 0
+                                ? 1.0
+                                : static_cast<double>(done) / control_.historiesInRange;
+    const int tenth = static_cast<int>(fraction * 10);
+    if (!last) {
+      if (secondsSince(shown_) < (terminal_ ? 0.25 : 60.0) && (terminal_ || tenth <= tenth_))
+        return;
+    }
+    tenth_ = tenth;
+    shown_ = Clock::now();
+    std::string line = "phantomrun: " + std::to_string(done) + " of " +
+                       std::to_string(control_.historiesInRange) + " histories";
+    if (control_.figure) {
+      line += ", " + control_.figure->name + " " +
+              figureText(figure, control_.target
+                                     ? "target " + percentText(control_.target->relativeError)
+                                     : std::string());
+    }
+    line += ", " + durationText(elapsed) + " elapsed";
+    if (!last && now > 0) {
+      // Histories still to run: to the bound, or fewer when the target's error falls as
+      // 1/sqrt(n) before it.
+      double toRun = static_cast<double>(control_.historiesInRange - done);
+      const double error = relativeError(figure);
+      if (control_.target && std::isfinite(error)) {
+        const double needed = static_cast<double>(sums.histories) *
+                              std::pow(error / control_.target->relativeError, 2);
+        toRun = std::min(toRun, std::max(0.0, needed - static_cast<double>(done)));
+      }
+      line += ", about " + durationText(elapsed / static_cast<double>(now) * toRun) + " left";
+    }
+    if (terminal_)
+      std::cerr << '\r' << line << "\x1b[K" << (last ? "\n" : "") << std::flush;
+    else
+      std::cerr << line << '\n' << std::flush;
+  }
+
+ private:
+  const RunControl& control_;
+  uint64_t before_;
+  Clock::time_point start_ = Clock::now();
+  Clock::time_point shown_ = Clock::time_point{};
+  bool terminal_ = isatty(STDERR_FILENO) != 0;
+  int tenth_ = 0;
+};
+
+}  // namespace
+
+std::string figureText(const companion::Figure& f, const std::string& note) {
+  std::string inside;
+  char text[96] = "undefined";
+  if (std::isfinite(f.value)) {
+    std::snprintf(text, sizeof text, "%.5g +- %.2g", f.value, f.standardError);
+    const double error = relativeError(f);
+    if (std::isfinite(error))
+      inside = percentText(error);
+  }
+  if (!note.empty())
+    inside += (inside.empty() ? "" : ", ") + note;
+  return inside.empty() ? text : std::string(text) + " (" + inside + ")";
+}
+
+std::optional<std::string> checkpointPathProblem(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return std::nullopt;  // nothing there (a folder or an unreadable file fails at the write)
+  std::string first;
+  std::getline(in, first);
+  if (first == "phantomrun checkpoint 1")
+    return std::nullopt;
+  return "'" + path + "' exists and is not a checkpoint of phantomrun; it is left as it is";
+}
+
+ControlOutcome runControlled(const TransportTables& tables, const HistoryPlan& plan,
+                             const RegionMap& regions, uint64_t seed, int32_t threads,
+                             ChunkRange chunks, ExactSums& sums, const RunControl& control) {
+  ControlOutcome out;
+  const Clock::time_point start = Clock::now();
+  const std::clock_t cpuStart = std::clock();
+  Clock::time_point lastCheckpoint = start;
+  ProgressLine progress(control, sums.histories);
+
+  const auto times = [&] {
+    out.wallSeconds = control.base.wallSeconds + secondsSince(start);
+    out.cpuSeconds =
+        control.base.cpuSeconds + static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+  };
+  const auto save = [&](const ExactSums& s, uint64_t next) {
+    const Clock::time_point began = Clock::now();
+    Checkpoint c = control.base;
+    times();
+    c.cpuSeconds = out.cpuSeconds;
+    c.wallSeconds = out.wallSeconds;
+    c.nextChunk = next;
+    c.sums = s;
+    if (const auto problem = writeCheckpoint(control.checkpointPath, c)) {
+      out.checkpointProblem = *problem;
+    } else {
+      out.checkpointWritten = true;
+      out.checkpointProblem.clear();
+    }
+    ++out.checkpoints;
+    out.checkpointSeconds += secondsSince(began);
+    lastCheckpoint = Clock::now();
+  };
+
+  companion::Figure figure;
+  const auto afterChunk = [&](const ExactSums& s, uint64_t next) {
+    if (control.figure)
+      figure = control.figure->evaluate(s);
+    if (control.target && targetReached(figure, control.target->relativeError)) {
+      out.targetReached = true;
+      return true;
+    }
+    if (next >= chunks.end)
+      return false;
+    if (const int signal = interruptSignal()) {
+      out.interruptedBy = signal;
+      save(s, next);
+      return true;
+    }
+    if (control.checkpointSeconds >= 0 &&
+        secondsSince(lastCheckpoint) >= control.checkpointSeconds) {
+      save(s, next);
+    }
+    if (control.showProgress)
+      progress.show(s, figure, false);
+    return false;
+  };
+  out.nextChunk = runSeededInOrder(tables, plan, regions, seed, threads, chunks, sums, afterChunk);
+  if (control.figure && chunks.first >= chunks.end)
+    figure = control.figure->evaluate(sums);
+  times();
+  if (control.showProgress && out.interruptedBy == 0)
+    progress.show(sums, figure, true);
+  return out;
+}
+
+}  // namespace phantomrun
