@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -117,15 +118,17 @@ class Fields {
 
 // The temporary file being written, for the handler of a second interrupt to remove.
 char writingPath[4096];
-volatile std::sig_atomic_t stopSignal = 0;
+// Read by the run's thread, set by the handler: a lock-free atomic is safe for both.
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void onInterrupt(int signal) {
-  if (stopSignal != 0) {
+  if (stopSignal.load() != 0) {
     if (writingPath[0] != '\0')
       unlink(writingPath);
     _exit(128 + signal);
   }
-  stopSignal = signal;
+  stopSignal.store(signal);
 }
 
 }  // namespace
@@ -291,7 +294,7 @@ void installInterruptHandlers() {
 }
 
 int interruptSignal() {
-  return static_cast<int>(stopSignal);
+  return stopSignal.load();
 }
 
 }  // namespace phantomrun
