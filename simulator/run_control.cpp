@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -183,6 +184,72 @@ ControlOutcome runControlled(const TransportTables& tables, const HistoryPlan& p
   if (control.showProgress && out.interruptedBy == 0)
     progress.show(sums, figure, true);
   return out;
+}
+
+SeededResult runSeededRequest(const TransportTables& tables, const HistoryPlan& plan,
+                              const RegionMap& regions, SeededRequest r, ExactSums& sums) {
+  SeededResult result;
+  RunControl control;
+  control.figure = r.figure;
+  control.target = r.target;
+  control.checkpointSeconds = r.checkpointSeconds;
+  control.checkpointPath = r.checkpointPath;
+  control.historiesInRange = historiesIn(plan, r.chunks);
+  control.base = std::move(r.base);
+  Checkpoint& base = control.base;
+  base.checkpointSeconds = r.checkpointSeconds;
+  base.totalChunks = plan.chunks();
+  base.firstChunk = r.chunks.first;
+  base.endChunk = r.chunks.end;
+  ChunkRange toRun = r.chunks;
+  if (r.resumed) {
+    const Checkpoint& c = *r.resumed;
+    if (c.fingerprint != base.fingerprint) {
+      std::string what = "the program version or the run parameters differ";
+      for (std::size_t i = 0; i < base.inputHashes.size() && i < c.inputHashes.size(); ++i) {
+        if (base.inputHashes[i] != c.inputHashes[i]) {
+          what = base.inputHashes[i][0] + " has changed";
+          break;
+        }
+      }
+      std::cerr << "phantomrun: cannot resume '" << r.checkpointPath << "': " << what
+                << " since the checkpoint was written" << std::endl;
+      result.status = 1;
+      return result;
+    }
+    if (c.totalChunks != base.totalChunks || c.firstChunk != base.firstChunk ||
+        c.endChunk != base.endChunk) {
+      std::cerr << "phantomrun: cannot resume '" << r.checkpointPath
+                << "': its chunks are not this run's" << std::endl;
+      result.status = 1;
+      return result;
+    }
+    sums = c.sums;
+    toRun.first = c.nextChunk;
+    base.startTime = c.startTime;
+    base.cpuSeconds = c.cpuSeconds;
+    base.wallSeconds = c.wallSeconds;
+  }
+  installInterruptHandlers();
+  ControlOutcome& out = result.outcome;
+  out = runControlled(tables, plan, regions, r.seed, r.threads, toRun, sums, control);
+  if (out.interruptedBy != 0) {
+    std::cout << std::flush;
+    std::cerr << "phantomrun: stopped by " << (out.interruptedBy == SIGINT ? "SIGINT" : "SIGTERM")
+              << " after " << sums.histories << " of " << control.historiesInRange << " histories";
+    if (out.checkpointWritten) {
+      std::cerr << "; the checkpoint is " << r.checkpointPath
+                << "\nphantomrun: continue with: phantomrun resume " << r.checkpointPath
+                << std::endl;
+    } else {
+      std::cerr << "; no checkpoint: " << out.checkpointProblem << std::endl;
+    }
+    result.status = 128 + out.interruptedBy;
+  } else if (!out.checkpointProblem.empty()) {
+    std::cerr << "phantomrun: warning: the last checkpoint could not be written: "
+              << out.checkpointProblem << std::endl;
+  }
+  return result;
 }
 
 }  // namespace phantomrun

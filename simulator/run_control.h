@@ -42,6 +42,31 @@ ControlOutcome runControlled(const TransportTables& tables, const HistoryPlan& p
                              const RegionMap& regions, uint64_t seed, int32_t threads,
                              ChunkRange chunks, ExactSums& sums, const RunControl& control);
 
+// A seeded run as the command line asks for it: fresh, or continued from a checkpoint.
+struct SeededRequest {
+  uint64_t seed = 0;
+  int32_t threads = 1;
+  ChunkRange chunks;  // this process's chunks: all of them, or its share of a split run
+  const NamedFigure* figure = nullptr;
+  std::optional<Target> target;
+  double checkpointSeconds = -1.0;  // negative: checkpoints only when interrupted
+  std::string checkpointPath;
+  const Checkpoint* resumed = nullptr;
+  // How the run was asked for (folder, seed, histories, result, part, target, fingerprint,
+  // start time); the chunks, the interval and the times are filled in here.
+  Checkpoint base;
+};
+
+// Runs the request into `sums` (zero, or the checkpoint's). On an interrupt it says on standard
+// error where the checkpoint is and how to go on; `status` is then 128 + the signal, and
+// nonzero as well when the checkpoint does not belong to this run (said on standard error).
+struct SeededResult {
+  ControlOutcome outcome;
+  int status = 0;
+};
+SeededResult runSeededRequest(const TransportTables& tables, const HistoryPlan& plan,
+                              const RegionMap& regions, SeededRequest request, ExactSums& sums);
+
 // "0.2345 +- 0.0031 (1.3 %)" for a figure, "undefined" when it has no value; a note goes inside
 // the parentheses: "(1.3 %, target 1 %)".
 std::string figureText(const companion::Figure& figure, const std::string& note = "");
