@@ -83,6 +83,14 @@ class ProgressLine {
       std::cerr << '\r' << line << "\x1b[K" << (last ? "\n" : "") << std::flush;
     else
       std::cerr << line << '\n' << std::flush;
+    open_ = terminal_ && !last;
+  }
+
+  // Ends a line left open on a terminal, before another message.
+  void close() {
+    if (open_)
+      std::cerr << '\n' << std::flush;
+    open_ = false;
   }
 
  private:
@@ -92,6 +100,7 @@ class ProgressLine {
   Clock::time_point shown_ = Clock::time_point{};
   bool terminal_ = isatty(STDERR_FILENO) != 0;
   int tenth_ = 0;
+  bool open_ = false;
 };
 
 }  // namespace
@@ -183,6 +192,7 @@ ControlOutcome runControlled(const TransportTables& tables, const HistoryPlan& p
   times();
   if (control.showProgress && out.interruptedBy == 0)
     progress.show(sums, figure, true);
+  progress.close();
   return out;
 }
 
