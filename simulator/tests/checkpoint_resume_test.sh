@@ -39,6 +39,14 @@ start() {
 for kill in 1 2 3 4 5; do
   (start /dev/null) &
   pid=$!
+  # The first kill may come before any checkpoint; the others after one exists (a slow machine
+  # or a sanitizer build would otherwise never get that far).
+  if [ "$kill" -gt 1 ]; then
+    for _ in $(seq 600); do
+      [ -f "$check" ] || ! kill -0 "$pid" 2>/dev/null && break
+      sleep 0.05
+    done
+  fi
   pause
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
