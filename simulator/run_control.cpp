@@ -44,7 +44,7 @@ class ProgressLine {
   ProgressLine(const RunControl& c, uint64_t historiesBefore)
       : control_(c), before_(historiesBefore) {}
 
-  void show(const ExactSums& sums, const companion::Figure& figure, bool last) {
+  void show(const ExactSums& sums, const companion::Estimate& figure, bool last) {
     const double elapsed = secondsSince(start_);
     const uint64_t done = sums.histories;           // earlier starts of the run included
     const uint64_t now = sums.histories - before_;  // this start's
@@ -105,11 +105,11 @@ class ProgressLine {
 
 }  // namespace
 
-std::string figureText(const companion::Figure& f, const std::string& note) {
+std::string figureText(const companion::Estimate& f, const std::string& note) {
   std::string inside;
   char text[96] = "undefined";
   if (std::isfinite(f.value)) {
-    std::snprintf(text, sizeof text, "%.5g +- %.2g", f.value, f.standardError);
+    std::snprintf(text, sizeof text, "%.5g +- %.2g", f.value, f.error);
     const double error = relativeError(f);
     if (std::isfinite(error))
       inside = percentText(error);
@@ -163,7 +163,7 @@ ControlOutcome runControlled(const TransportTables& tables, const HistoryPlan& p
     lastCheckpoint = Clock::now();
   };
 
-  companion::Figure figure;
+  companion::Estimate figure;
   const auto afterChunk = [&](const ExactSums& s, uint64_t next) {
     if (control.figure)
       figure = control.figure->evaluate(s);

@@ -69,7 +69,7 @@ SeededResult runSeededRequest(const TransportTables& tables, const HistoryPlan& 
 
 // "0.2345 +- 0.0031 (1.3 %)" for a figure, "undefined" when it has no value; a note goes inside
 // the parentheses: "(1.3 %, target 1 %)".
-std::string figureText(const companion::Figure& figure, const std::string& note = "");
+std::string figureText(const companion::Estimate& figure, const std::string& note = "");
 
 // Why `path` must not be used for a checkpoint (it holds something that is not one), or nothing.
 std::optional<std::string> checkpointPathProblem(const std::string& path);

@@ -9,7 +9,7 @@ namespace phantomrun {
 
 namespace {
 
-using Pick = companion::Figure companion::SummaryFigures::*;
+using Pick = companion::Estimate companion::SummaryFigures::*;
 
 struct SummaryName {
   const char* name;
@@ -100,14 +100,14 @@ const NamedFigure* findFigure(const std::vector<NamedFigure>& figures, const std
   return nullptr;
 }
 
-double relativeError(const companion::Figure& figure) {
-  if (!std::isfinite(figure.value) || !std::isfinite(figure.standardError) || figure.value == 0.0)
+double relativeError(const companion::Estimate& figure) {
+  if (!std::isfinite(figure.value) || !std::isfinite(figure.error) || figure.value == 0.0)
     return INFINITY;
-  return figure.standardError / std::fabs(figure.value);
+  return figure.error / std::fabs(figure.value);
 }
 
-bool targetReached(const companion::Figure& figure, double target) {
-  return figure.standardError > 0.0 && relativeError(figure) <= target;
+bool targetReached(const companion::Estimate& figure, double target) {
+  return figure.error > 0.0 && relativeError(figure) <= target;
 }
 
 }  // namespace phantomrun

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/companion/companion_data.h"
 #include "common/film_region.h"
-#include "companion_data.h"
 #include "history_tallies.h"
 
 namespace phantomrun {
@@ -18,7 +18,7 @@ namespace phantomrun {
 struct NamedFigure {
   std::string name;
   std::string meaning;
-  std::function<companion::Figure(const ExactSums&)> evaluate;
+  std::function<companion::Estimate(const ExactSums&)> evaluate;
 };
 
 // The summary figures of a run whose field covers these film cells.
@@ -49,10 +49,10 @@ TargetParse parseTarget(const std::string& text);
 const NamedFigure* findFigure(const std::vector<NamedFigure>& figures, const std::string& name);
 
 // The relative standard error of a figure: infinite while it is undefined or zero.
-double relativeError(const companion::Figure& figure);
+double relativeError(const companion::Estimate& figure);
 
 // Whether a figure has reached the target. A figure whose error is still estimated as 0 (every
 // history alike so far) has not.
-bool targetReached(const companion::Figure& figure, double target);
+bool targetReached(const companion::Estimate& figure, double target);
 
 }  // namespace phantomrun
