@@ -71,15 +71,15 @@ std::string realText(double v) {
 // The value of every key, read line by line.
 class Fields {
  public:
-  Fields(std::map<std::string, std::string> values, std::string fileName)
-      : values_(std::move(values)), fileName_(std::move(fileName)) {}
+  Fields(std::map<std::string, std::string> byKey, std::string name)
+      : values(std::move(byKey)), fileName(std::move(name)) {}
 
   [[noreturn]] void fail(const std::string& key, const std::string& problem) const {
-    throw std::runtime_error(fileName_ + ": '" + key + "' " + problem);
+    throw std::runtime_error(fileName + ": '" + key + "' " + problem);
   }
   std::string text(const std::string& key) const {
-    const auto it = values_.find(key);
-    if (it == values_.end())
+    const auto it = values.find(key);
+    if (it == values.end())
       fail(key, "is missing");
     const auto value = unescaped(it->second);
     if (!value)
@@ -112,8 +112,8 @@ class Fields {
   }
 
  private:
-  std::map<std::string, std::string> values_;
-  std::string fileName_;
+  std::map<std::string, std::string> values;
+  std::string fileName;
 };
 
 // The temporary file being written, for the handler of a second interrupt to remove.

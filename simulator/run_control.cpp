@@ -41,66 +41,64 @@ std::string percentText(double fraction) {
 // else a plain line at every further tenth of the bound and at least every minute.
 class ProgressLine {
  public:
-  ProgressLine(const RunControl& c, uint64_t historiesBefore)
-      : control_(c), before_(historiesBefore) {}
+  ProgressLine(const RunControl& c, uint64_t before) : control(c), historiesBefore(before) {}
 
   void show(const ExactSums& sums, const companion::Estimate& figure, bool last) {
-    const double elapsed = secondsSince(start_);
-    const uint64_t done = sums.histories;           // earlier starts of the run included
-    const uint64_t now = sums.histories - before_;  // this start's
-    const double fraction = control_.historiesInRange == 0
-                                ? 1.0
-                                : static_cast<double>(done) / control_.historiesInRange;
+    const double elapsed = secondsSince(started);
+    const uint64_t done = sums.histories;                   // earlier starts of the run included
+    const uint64_t now = sums.histories - historiesBefore;  // this start's
+    const double fraction =
+        control.historiesInRange == 0 ? 1.0 : static_cast<double>(done) / control.historiesInRange;
     const int tenth = static_cast<int>(fraction * 10);
     if (!last) {
-      if (secondsSince(shown_) < (terminal_ ? 0.25 : 60.0) && (terminal_ || tenth <= tenth_))
+      if (secondsSince(lastShown) < (terminal ? 0.25 : 60.0) && (terminal || tenth <= lastTenth))
         return;
     }
-    tenth_ = tenth;
-    shown_ = Clock::now();
+    lastTenth = tenth;
+    lastShown = Clock::now();
     std::string line = "phantomrun: " + std::to_string(done) + " of " +
-                       std::to_string(control_.historiesInRange) + " histories";
-    if (control_.figure) {
-      line += ", " + control_.figure->name + " " +
-              figureText(figure, control_.target
-                                     ? "target " + percentText(control_.target->relativeError)
-                                     : std::string());
+                       std::to_string(control.historiesInRange) + " histories";
+    if (control.figure) {
+      line +=
+          ", " + control.figure->name + " " +
+          figureText(figure, control.target ? "target " + percentText(control.target->relativeError)
+                                            : std::string());
     }
     line += ", " + durationText(elapsed) + " elapsed";
     if (!last && now > 0) {
       // Histories still to run: to the bound, or fewer when the target's error falls as
       // 1/sqrt(n) before it.
-      double toRun = static_cast<double>(control_.historiesInRange - done);
+      double toRun = static_cast<double>(control.historiesInRange - done);
       const double error = relativeError(figure);
-      if (control_.target && std::isfinite(error)) {
+      if (control.target && std::isfinite(error)) {
         const double needed = static_cast<double>(sums.histories) *
-                              std::pow(error / control_.target->relativeError, 2);
+                              std::pow(error / control.target->relativeError, 2);
         toRun = std::min(toRun, std::max(0.0, needed - static_cast<double>(done)));
       }
       line += ", about " + durationText(elapsed / static_cast<double>(now) * toRun) + " left";
     }
-    if (terminal_)
+    if (terminal)
       std::cerr << '\r' << line << "\x1b[K" << (last ? "\n" : "") << std::flush;
     else
       std::cerr << line << '\n' << std::flush;
-    open_ = terminal_ && !last;
+    lineOpen = terminal && !last;
   }
 
   // Ends a line left open on a terminal, before another message.
   void close() {
-    if (open_)
+    if (lineOpen)
       std::cerr << '\n' << std::flush;
-    open_ = false;
+    lineOpen = false;
   }
 
  private:
-  const RunControl& control_;
-  uint64_t before_;
-  Clock::time_point start_ = Clock::now();
-  Clock::time_point shown_ = Clock::time_point{};
-  bool terminal_ = isatty(STDERR_FILENO) != 0;
-  int tenth_ = 0;
-  bool open_ = false;
+  const RunControl& control;
+  uint64_t historiesBefore;
+  Clock::time_point started = Clock::now();
+  Clock::time_point lastShown = Clock::time_point{};
+  bool terminal = isatty(STDERR_FILENO) != 0;
+  int lastTenth = 0;
+  bool lineOpen = false;
 };
 
 }  // namespace
