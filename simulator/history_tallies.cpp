@@ -14,6 +14,18 @@ void addInto(ExactSums& total, const ExactSums& part) {
   total.histories += part.histories;
 }
 
+void addInto(ExactSums& total, const ChunkSums& chunk) {
+  for (std::size_t i = 0; i < chunk.cells.size(); ++i) {
+    total.sum[chunk.cells[i]] += chunk.sum[i];
+    total.squares[chunk.cells[i]] += chunk.squares[i];
+  }
+  for (int32_t r = 0; r < RegionCount; ++r)
+    total.regionSum[r] += chunk.regionSum[r];
+  for (int32_t k = 0; k < RegionProducts; ++k)
+    total.regionProducts[k] += chunk.regionProducts[k];
+  total.histories += chunk.histories;
+}
+
 namespace {
 
 template <class Visit>
@@ -110,7 +122,11 @@ void HistoryTallies::endHistoryWithSlice() {
   sliceScored = false;
 }
 
-void HistoryTallies::endChunk() {
+ChunkSums HistoryTallies::takeChunk() {
+  ChunkSums out;
+  out.cells.reserve(touched.size());
+  out.sum.reserve(touched.size());
+  out.squares.reserve(touched.size());
   for (const int32_t cell : touched) {
     if (cell >= SlicePrimaryOffset) {
       const int32_t local = cell - SlicePrimaryOffset;
@@ -118,21 +134,27 @@ void HistoryTallies::endChunk() {
       pending[local].history = -1;
     }
     Moments& m = cells[cell];
-    exact.sum[cell] += toExact(m.sum);
-    exact.squares[cell] += toExact(m.squares);
+    out.cells.push_back(cell);
+    out.sum.push_back(toExact(m.sum));
+    out.squares.push_back(toExact(m.squares));
     m = Moments{};
   }
   touched.clear();
   for (int32_t r = 0; r < RegionCount; ++r) {
-    exact.regionSum[r] += toExact(regionSum[r]);
+    out.regionSum[r] = toExact(regionSum[r]);
     regionSum[r] = 0.0;
   }
   for (int32_t k = 0; k < RegionProducts; ++k) {
-    exact.regionProducts[k] += toExact(regionProducts[k]);
+    out.regionProducts[k] = toExact(regionProducts[k]);
     regionProducts[k] = 0.0;
   }
-  exact.histories += chunkHistories;
+  out.histories = chunkHistories;
   chunkHistories = 0;
+  return out;
+}
+
+void HistoryTallies::endChunk() {
+  addInto(exact, takeChunk());
 }
 
 }  // namespace phantomrun

@@ -96,6 +96,18 @@ struct ExactSums {
 
 void addInto(ExactSums& total, const ExactSums& part);
 
+// The exact sums of one chunk, kept only for the cells it touched: what a worker hands over when
+// a run adds its chunks up in chunk order (study_run.h).
+struct ChunkSums {
+  std::vector<int32_t> cells;  // indices into ExactSums::sum and ::squares
+  std::vector<Exact> sum, squares;
+  std::array<Exact, RegionCount> regionSum{};
+  std::array<Exact, RegionProducts> regionProducts{};
+  uint64_t histories = 0;
+};
+
+void addInto(ExactSums& total, const ChunkSums& chunk);
+
 // Every number of the state as two 64-bit words, low word first: for partial files.
 std::vector<uint64_t> toWords(const ExactSums& sums);
 // The inverse; false when the word count does not fit.
@@ -195,6 +207,8 @@ struct HistoryTallies {
 
   // The end of a chunk: every sum of the chunk goes into the exact totals and is cleared.
   void endChunk();
+  // The same, handing the chunk's exact sums over instead of adding them to `exact`.
+  ChunkSums takeChunk();
 };
 
 }  // namespace phantomrun

@@ -6,7 +6,8 @@
 // Without arguments it runs the console protocol: banner, Enter, the reference generator's
 // run with one line per energy bin, the result file (and its companion file beside it), the
 // closing lines, Enter. Options (phantomrun --help) make runs for studies: independent streams
-// (--seed), threads, shares of a run for several processes, and `merge` of their partial files.
+// (--seed), threads, shares of a run for several processes, and `merge` of their partial files;
+// a seeded run may stop at a target precision, write checkpoints and be resumed from them.
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "cli/command_line.h"
 #include "fixed_field.h"
 #include "merge.h"
+#include "run_target.h"
 #include "simulation_run.h"
 
 namespace {
@@ -37,6 +39,9 @@ struct Options {
   bool noWait = false;
   bool merge = false;
   std::vector<std::string> partials;
+  std::optional<std::string> target;        // "FIGURE=REL"
+  std::optional<double> checkpointSeconds;  // --checkpoint
+  std::optional<std::string> resumeFile;    // phantomrun resume FILE
 };
 
 std::optional<int> parseOptions(int argc, char** argv, Options& o, RunOptions& run) {
@@ -58,6 +63,23 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o, RunOptions& r
                   "Result file name (instead of Phantom.dat line 6; not cut to 30 characters)");
   app->add_flag("--no-wait", o.noWait,
                 "No Enter prompts; progress on standard error and a closing line");
+  app->add_option("--target", o.target,
+                  "Stop at the first chunk boundary where the figure's relative standard error "
+                  "is at most REL (1% or 0.01); --histories is the upper bound. Figures:\n" +
+                      figureNamesText().substr(0, figureNamesText().size() - 1))
+      ->type_name("FIGURE=REL");
+  app->add_option("--checkpoint", o.checkpointSeconds,
+                  "Write the run's exact state to NAME.checkpoint every SECONDS (a seeded run "
+                  "always writes it when stopped by Ctrl-C or SIGTERM)")
+      ->type_name("SECONDS");
+  CLI::App* resume = app->add_subcommand(
+      "resume", "Continue a seeded run from its checkpoint file, to the same result");
+  resume->add_option("checkpoint", o.resumeFile, "The checkpoint file NAME.checkpoint")->required();
+  resume->add_option("--threads", o.threads, "Threads (default: every core the process may use)");
+  resume
+      ->add_option("--checkpoint", o.checkpointSeconds,
+                   "Checkpoint interval in seconds (default: the interrupted run's)")
+      ->type_name("SECONDS");
   CLI::App* merge = app->add_subcommand(
       "merge", "Combine the partial files of a split seeded run into its result and companion");
   merge->add_option("partials", o.partials, "The partial files NAME.partK-N.h5")->required();
@@ -69,16 +91,35 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o, RunOptions& r
     return xray::cli::usageError(Program, message, std::cerr);
   };
   if (o.merge) {
-    if (o.seed || o.threads || o.part || o.histories || o.noWait)
+    if (o.seed || o.threads || o.part || o.histories || o.noWait || o.target || o.checkpointSeconds)
       return usage("merge takes only partial files and --result");
     return std::nullopt;
+  }
+  if (o.checkpointSeconds && !(*o.checkpointSeconds >= 0.0 && *o.checkpointSeconds < 1e9))
+    return usage("--checkpoint: seconds from 0 up");
+  if (o.threads && *o.threads < 1)
+    return usage("--threads: at least 1 thread");
+  if (resume->parsed()) {
+    if (o.seed || o.part || o.histories || o.result || o.target || o.noWait)
+      return usage("resume takes the checkpoint file, --threads and --checkpoint");
+    return std::nullopt;
+  }
+  if (o.checkpointSeconds && !o.seed)
+    return usage("--checkpoint needs --seed: only a seeded run can be continued");
+  if (o.target) {
+    if (!o.seed)
+      return usage("--target needs --seed: the reference generator's run is one sequence");
+    if (o.part)
+      return usage("--target and --part: a share of a split run cannot stop on its own");
+    TargetParse t = parseTarget(*o.target);
+    if (!t.target)
+      return usage("--target: " + t.problem);
+    run.target = t.target;
   }
   if (o.threads && !o.seed)
     return usage("--threads needs --seed: the reference generator's run is one sequence");
   if (o.part && !o.seed)
     return usage("--part needs --seed: only a seeded run can be split");
-  if (o.threads && *o.threads < 1)
-    return usage("--threads: at least 1 thread");
   if (o.part) {
     int consumed = 0;
     if (std::sscanf(o.part->c_str(), "%d/%d%n", &o.partK, &o.partN, &consumed) != 2 ||
@@ -103,6 +144,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o, RunOptions& r
     run.histories = readFreeReal(*o.histories);
   run.result = o.result;
   run.noWait = o.noWait;
+  run.checkpointSeconds = o.checkpointSeconds;
   return std::nullopt;
 }
 
@@ -126,5 +168,7 @@ int main(int argc, char** argv) {
   RunOptions run;
   if (const auto status = parseOptions(argc, argv, options, run))
     return *status;
+  if (options.resumeFile)
+    return resumeSimulation(*options.resumeFile, options.threads, options.checkpointSeconds);
   return options.merge ? runMerge(options) : runSimulation(run);
 }

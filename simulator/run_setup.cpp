@@ -109,7 +109,7 @@ Fingerprint fingerprintOf(const std::vector<std::array<std::string, 2>>& namesAn
   all += "lead=" + numberText(p.leadThickness) + ";thickness=" + numberText(p.phantomThickness) +
          ";field=" + numberText(p.fieldSize) + ";ffd=" + numberText(p.ffd) +
          ";histories=" + numberText(p.histories) + ";seed=" + std::to_string(seed) +
-         ";chunk=" + std::to_string(ChunkHistories) + ";version=" + version;
+         ";chunk=" + std::to_string(ChunkHistories) + ";order=interleaved;version=" + version;
   f.combined = hashText(all);
   return f;
 }

@@ -121,15 +121,18 @@ void describeStatistics(const ExactSums& sums, const xray::FieldCells& cells,
     }
   }
 
+  data.summary = summaryOf(sums, cells);
+}
+
+companion::SummaryFigures summaryOf(const ExactSums& sums, const xray::FieldCells& cells) {
   RegionMoments m;
-  m.n = n;
+  m.n = static_cast<double>(sums.histories);
   for (int32_t i = 0; i < RegionCount; ++i)
     m.sum[i] = toDouble(sums.regionSum[i]);
   for (int32_t k = 0; k < RegionProducts; ++k)
     m.products[k] = toDouble(sums.regionProducts[k]);
 
-  companion::SummaryFigures& s = data.summary;
-  s = {};
+  companion::SummaryFigures s;
   s.cells = cells;
   const double openCells = static_cast<double>(cells.openX.Count()) * cells.y.Count();
   const double leadCells = static_cast<double>(cells.leadX.Count()) * cells.y.Count();
@@ -154,6 +157,7 @@ void describeStatistics(const ExactSums& sums, const xray::FieldCells& cells,
   s.scatterToPrimarySliceLead = ratio(m, only({SliceScatteredLead}), only({SlicePrimaryLead}));
   s.scatterToPrimaryFilmOpen = ratio(m, only({FilmScatteredOpen}), only({FilmPrimaryOpen}));
   s.scatterToPrimaryFilmLead = ratio(m, only({FilmScatteredLead}), only({FilmPrimaryLead}));
+  return s;
 }
 
 void talliesFromExact(const ExactSums& sums, Tallies& tallies) {

@@ -22,6 +22,9 @@ namespace phantomrun {
 void describeStatistics(const ExactSums& sums, const xray::FieldCells& cells,
                         companion::CompanionData& data);
 
+// The summary figures alone, from the region sums: cheap enough to follow a run chunk by chunk.
+companion::SummaryFigures summaryOf(const ExactSums& sums, const xray::FieldCells& cells);
+
 // The result file's tallies of a seeded run: each cell the exact sum rounded to single precision.
 void talliesFromExact(const ExactSums& sums, Tallies& tallies);
 

@@ -21,8 +21,10 @@
 #include "common/companion/companion_file.h"
 #include "common/data_folder.h"
 #include "console.h"
+#include "fixed_field.h"
 #include "input_data.h"
 #include "result_file.h"
+#include "run_control.h"
 #include "run_setup.h"
 #include "run_statistics.h"
 #include "study_run.h"
@@ -221,9 +223,46 @@ companion::PartialData partialData(const companion::CompanionData& description,
   return partial;
 }
 
+// The seeded run: the chunks into `sums`, with the progress line, the target, the checkpoints
+// and the stop on an interrupt (run_control.h).
+SeededResult runSeededPart(const TransportTables& tables, const HistoryPlan& plan,
+                           const RegionMap& regions, const LoadedInput& in, const RunOptions& o,
+                           ChunkRange chunks, const NamedFigure* followed,
+                           const std::string& checkpointPath, const Checkpoint* resumed,
+                           const std::string& startTime, ExactSums& sums) {
+  SeededRequest request;
+  request.seed = *o.seed;
+  request.threads = o.threads.value_or(usableCores());
+  request.chunks = chunks;
+  request.figure = followed;
+  request.target = o.target;
+  request.checkpointSeconds = o.checkpointSeconds.value_or(-1.0);
+  request.checkpointPath = checkpointPath;
+  request.resumed = resumed;
+  Checkpoint& base = request.base;
+  std::error_code ignored;
+  base.folder = std::filesystem::current_path(ignored).string();
+  base.seed = *o.seed;
+  if (o.histories) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(*o.histories));
+    base.histories = text;
+  }
+  base.result = o.result.value_or("");
+  base.partK = o.partK;
+  base.partN = o.partN;
+  base.target = o.target ? o.target->text : "";
+  const Fingerprint f = fingerprintOf(in.files, in.data.parameters, *o.seed, xray::ProjectVersion);
+  base.fingerprint = f.combined;
+  base.inputHashes = f.files;
+  base.startTime = startTime;
+  return runSeededRequest(tables, plan, regions, request, sums);
+}
+
 }  // namespace
 
-int runSimulation(const RunOptions& o) {
+int runSimulation(const RunOptions& o, const Checkpoint* resumed,
+                  const std::string& checkpointFile) {
   const ConsoleEncoding encoding = consoleEncoding();
   const bool console = !o.noWait;  // the described console protocol with its Enter prompts
 
@@ -255,9 +294,29 @@ int runSimulation(const RunOptions& o) {
   }
   for (const std::string& warning : tallyLimitWarnings(input.parameters))
     warn(warning);
+  // The figures a run can follow: the summary figures of its field.
+  const xray::FieldCells field = xray::FieldCellsFor(input.parameters.fieldSize);
+  const std::vector<NamedFigure> figures = summaryFigures(field);
+  const NamedFigure* followed = findFigure(figures, o.target ? o.target->figure : MainFigure);
+  if (o.target && !followed) {
+    std::string names;
+    for (const NamedFigure& f : figures)
+      names += " " + f.name;
+    return xray::cli::usageError(
+        Program, "--target: no figure '" + o.target->figure + "'; the figures are" + names,
+        std::cerr);
+  }
+  // A seeded run's checkpoint: the one it continues, or NAME.checkpoint, which must not be a
+  // file of the user's.
+  std::string checkpointPath = checkpointFile;
+  if (o.seed && !resumed) {
+    checkpointPath = checkpointFileName(
+        o.split() ? partialName : (resultName.empty() ? std::string(Program) : resultName));
+    if (const auto problem = checkpointPathProblem(checkpointPath))
+      return fail("cannot write the checkpoint: " + *problem);
+  }
 
   const auto tables = makeTransportTables(input);
-  const xray::FieldCells field = xray::FieldCellsFor(input.parameters.fieldSize);
   const RegionMap regions = makeRegionMap(field);
   const HistoryPlan plan = planHistories(input.spectrum, input.parameters.histories);
   companion::CompanionData description = describeRun(in, o);
@@ -275,7 +334,7 @@ int runSimulation(const RunOptions& o) {
     showLine(timeLine(StartTimeLabel, start));
     showLine(BlankLine);
   }
-  description.startTime = localTimeText();
+  description.startTime = resumed ? resumed->startTime : localTimeText();
   const Clocks clocks;
 
   ExactSums sums;
@@ -284,22 +343,29 @@ int runSimulation(const RunOptions& o) {
   ChunkRange chunks{0, plan.chunks()};
   if (o.split())
     chunks = partOfChunks(plan.chunks(), o.partK, o.partN);
+  ControlOutcome outcome;
   if (o.seed) {
-    const int32_t threads = o.threads.value_or(usableCores());
-    progress.total = std::min(chunks.end * ChunkHistories, plan.total()) -
-                     std::min(chunks.first * ChunkHistories, plan.total());
-    sums = runSeeded(*tables, plan, regions, *o.seed, threads, chunks,
-                     [&](uint64_t done) { progress.show(done); });
-    progress.show(progress.total);
-    progress.finish();
+    const SeededResult run = runSeededPart(*tables, plan, regions, in, o, chunks, followed,
+                                           checkpointPath, resumed, description.startTime, sums);
+    if (run.status != 0)
+      return run.status;
+    outcome = run.outcome;
     talliesFromExact(sums, state->tallies);
   } else {
     progress.total = plan.total();
     sums = runReference(*tables, input, regions, uniforms, *state, console, progress);
   }
   clocks.stamp(description);
+  if (o.seed) {  // every start of the run
+    description.cpuSeconds = outcome.cpuSeconds;
+    description.wallSeconds = outcome.wallSeconds;
+  }
   description.endTime = localTimeText();
   describeStatistics(sums, field, description);
+  // A run stopped at its target reports the histories it ran, by which its sums are divided.
+  RunParameters reported = input.parameters;
+  if (outcome.targetReached)
+    reported.histories = static_cast<float>(sums.histories);
 
   if (console) {
     showLine(BlankLine);
@@ -330,7 +396,7 @@ int runSimulation(const RunOptions& o) {
       resultName = *typed;
     }
     try {
-      writeResultFile(resultName, input.spectrum.header, input.parameters, state->tallies);
+      writeResultFile(resultName, input.spectrum.header, reported, state->tallies);
     } catch (const std::runtime_error& error) {
       return fail(error.what());
     }
@@ -347,7 +413,24 @@ int runSimulation(const RunOptions& o) {
     }
   }
 
+  // The followed figure with its error, and whether the target was met.
+  std::string figureLine;
+  if (o.seed && followed) {
+    figureLine = followed->name + " " + figureText(followed->evaluate(sums));
+    if (o.target) {
+      figureLine += ", target " + o.target->text.substr(o.target->figure.size() + 1) +
+                    (outcome.targetReached ? " reached after " : " not reached within ") +
+                    std::to_string(sums.histories) + " histories";
+    }
+    // The run is complete: its checkpoint has nothing left to continue.
+    std::error_code ignored;
+    if (!checkpointPathProblem(checkpointPath) &&
+        std::filesystem::is_regular_file(checkpointPath, ignored))
+      std::filesystem::remove(checkpointPath, ignored);
+  }
   if (console) {
+    if (!figureLine.empty())
+      showLine(std::string(Program) + ": " + figureLine);
     for (const std::string& line : closingLines(encoding))
       showLine(line);
     std::cout << std::flush;
@@ -355,10 +438,49 @@ int runSimulation(const RunOptions& o) {
     showLine(StopLine);
   } else {
     std::cout << Program << ": wrote " << written << " (" << description.historiesSimulated
-              << " histories in " << secondsText(description.wallSeconds) << ")" << std::endl;
+              << " histories in " << secondsText(description.wallSeconds) << ")"
+              << (figureLine.empty() ? "" : "; " + figureLine) << std::endl;
   }
   // The console run keeps its described end; a script learns of the missing companion file.
   return companionFailed && !console ? RunFailure : 0;
+}
+
+int resumeSimulation(const std::string& checkpointFile, std::optional<int32_t> threads,
+                     std::optional<double> checkpointSeconds) {
+  std::error_code error;
+  const std::string path = std::filesystem::absolute(checkpointFile, error).string();
+  Checkpoint c;
+  try {
+    c = readCheckpoint(path);
+  } catch (const std::runtime_error& e) {
+    return fail(std::string("cannot resume: ") + e.what());
+  }
+  std::filesystem::current_path(c.folder, error);
+  if (error) {
+    return fail("cannot resume '" + path + "': cannot enter the run's folder '" + c.folder +
+                "': " + error.message());
+  }
+  RunOptions r;
+  r.seed = c.seed;
+  r.threads = threads;
+  r.noWait = true;
+  r.partK = c.partK;
+  r.partN = c.partN;
+  if (!c.histories.empty())
+    r.histories = readFreeReal(c.histories);
+  if (!c.result.empty())
+    r.result = c.result;
+  if (!c.target.empty()) {
+    r.target = parseTarget(c.target).target;
+    if (!r.target)
+      return fail("cannot resume '" + path + "': its target '" + c.target + "' is not valid");
+  }
+  r.checkpointSeconds = checkpointSeconds;
+  if (!checkpointSeconds && c.checkpointSeconds >= 0)
+    r.checkpointSeconds = c.checkpointSeconds;
+  std::cerr << Program << ": resuming in " << c.folder << " at " << c.sums.histories << " histories"
+            << std::endl;
+  return runSimulation(r, &c, path);
 }
 
 }  // namespace phantomrun

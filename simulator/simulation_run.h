@@ -1,11 +1,15 @@
 // A run of phantomrun from its input files to its output files: the reference generator's run
 // (the described console protocol, or without prompts) and the seeded runs of studies, whole or
-// one share of their chunks (a partial file for merge).
+// one share of their chunks (a partial file for merge), stopped at a target precision or
+// continued from a checkpoint.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "checkpoint.h"
+#include "run_target.h"
 
 namespace phantomrun {
 
@@ -21,12 +25,20 @@ struct RunOptions {
   std::optional<float> histories;     // instead of Phantom.dat line 5
   std::optional<std::string> result;  // instead of Phantom.dat line 6
   bool noWait = false;                // no Enter prompts; progress and a closing line instead
+  std::optional<Target> target;       // stop at this precision (a seeded whole run)
+  std::optional<double> checkpointSeconds;  // checkpoints of a seeded run at this interval
   bool split() const { return partN > 0; }
 };
 
 // Runs the simulation and writes its files; returns the exit status after reporting any
-// failure on standard error.
-int runSimulation(const RunOptions& o);
+// failure on standard error. `resumed`, with `checkpointFile` its absolute name, continues a
+// seeded run from its checkpoint.
+int runSimulation(const RunOptions& o, const Checkpoint* resumed = nullptr,
+                  const std::string& checkpointFile = "");
+
+// phantomrun resume FILE: the run of the checkpoint, in its folder, from its next chunk.
+int resumeSimulation(const std::string& checkpointFile, std::optional<int32_t> threads,
+                     std::optional<double> checkpointSeconds);
 
 // Reports a failure on standard error ("phantomrun: message") and returns RunFailure.
 int reportFailure(const std::string& message);

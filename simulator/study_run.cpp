@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -24,6 +25,15 @@ HistoryPlan planHistories(const SpectrumTable& spectrum, float histories) {
   }
   plan.firstHistory.push_back(next);
   return plan;
+}
+
+uint64_t historiesIn(const HistoryPlan& plan, ChunkRange chunks) {
+  // Chunk c holds ceil((total - c) / C) histories: those h < total with h mod C = c.
+  const uint64_t total = plan.total(), count = plan.chunks();
+  uint64_t n = 0;
+  for (uint64_t c = chunks.first; c < chunks.end && c < count; ++c)
+    n += (total - c + count - 1) / count;
+  return n;
 }
 
 ChunkRange partOfChunks(uint64_t chunks, int32_t part, int32_t parts) {
@@ -49,14 +59,10 @@ struct Worker {
   std::unique_ptr<TransportState> state;
 };
 
-void runChunk(const TransportTables& t, const HistoryPlan& plan, Worker& w, uint64_t chunk) {
-  const uint64_t first = chunk * ChunkHistories;
-  const uint64_t end = std::min(first + ChunkHistories, plan.total());
-  // The bin of the chunk's first history: the last bin starting at or before it.
-  std::size_t bin = static_cast<std::size_t>(
-      std::upper_bound(plan.firstHistory.begin(), plan.firstHistory.end() - 1, first) -
-      plan.firstHistory.begin() - 1);
-  for (uint64_t h = first; h < end; ++h) {
+ChunkSums runChunk(const TransportTables& t, const HistoryPlan& plan, Worker& w, uint64_t chunk) {
+  const uint64_t stride = plan.chunks();
+  std::size_t bin = 0;
+  for (uint64_t h = chunk; h < plan.total(); h += stride) {
     while (h >= plan.firstHistory[bin + 1])
       ++bin;
     const int32_t ib = plan.bins[bin];
@@ -65,21 +71,33 @@ void runChunk(const TransportTables& t, const HistoryPlan& plan, Worker& w, uint
     runHistory(t, *w.state, w.uniforms, binEnergyOf(ib), ib);
     w.history.endHistory();
   }
-  w.history.endChunk();
+  return w.history.takeChunk();
 }
 
 }  // namespace
 
-ExactSums runSeeded(const TransportTables& tables, const HistoryPlan& plan,
-                    const RegionMap& regions, uint64_t seed, int32_t threads, ChunkRange chunks,
-                    const std::function<void(uint64_t)>& progress, double progressSeconds) {
-  std::atomic<uint64_t> nextChunk{chunks.first};
-  std::atomic<uint64_t> done{0};
-  // The last worker to finish wakes the waiting thread at once: a run ends when its histories
-  // do, not at the next tick of the progress interval.
-  std::mutex finishing;
-  std::condition_variable finished;
-  int32_t running = threads;  // guarded by `finishing`
+uint64_t runSeededInOrder(const TransportTables& tables, const HistoryPlan& plan,
+                          const RegionMap& regions, uint64_t seed, int32_t threads,
+                          ChunkRange chunks, ExactSums& sums, const AfterChunk& afterChunk) {
+  if (chunks.first >= chunks.end)
+    return chunks.first;
+  // No more threads than chunks: a share of one chunk on a node of 64 cores needs one
+  // worker's memory, not 64 (the result does not depend on the number of threads).
+  threads = static_cast<int32_t>(
+      std::min<uint64_t>(static_cast<uint64_t>(std::max(threads, 1)), chunks.end - chunks.first));
+  // Workers run at most this many chunks ahead of the sums, so that the chunks waiting for a
+  // slow one to end stay few.
+  const uint64_t lookahead = 4 * static_cast<uint64_t>(threads);
+
+  std::mutex guard;
+  std::condition_variable chunkDone;      // a worker has handed a chunk over or ended
+  std::condition_variable moved;          // the sums have moved on, or the run ends
+  std::map<uint64_t, ChunkSums> waiting;  // ended chunks not yet in the sums
+  uint64_t nextChunk = chunks.first;      // the next chunk a worker takes
+  uint64_t joined = chunks.first;         // chunks before it are in `sums`
+  bool stop = false;
+  int32_t running = threads;
+
   std::vector<std::unique_ptr<Worker>> workers;
   for (int32_t i = 0; i < threads; ++i)
     workers.push_back(std::make_unique<Worker>(regions, seed));
@@ -87,43 +105,69 @@ ExactSums runSeeded(const TransportTables& tables, const HistoryPlan& plan,
   for (int32_t i = 0; i < threads; ++i) {
     pool.emplace_back([&, i] {
       Worker& w = *workers[static_cast<std::size_t>(i)];
+      std::unique_lock<std::mutex> lock(guard);
       for (;;) {
-        const uint64_t chunk = nextChunk.fetch_add(1);
-        if (chunk >= chunks.end)
+        moved.wait(lock, [&] {
+          return stop || nextChunk >= chunks.end || nextChunk < joined + lookahead;
+        });
+        if (stop || nextChunk >= chunks.end)
           break;
-        const uint64_t before = w.history.exact.histories;
-        runChunk(tables, plan, w, chunk);
-        done.fetch_add(w.history.exact.histories - before);
+        const uint64_t chunk = nextChunk++;
+        lock.unlock();
+        ChunkSums done = runChunk(tables, plan, w, chunk);
+        lock.lock();
+        waiting.emplace(chunk, std::move(done));
+        chunkDone.notify_one();
       }
-      {
-        const std::lock_guard<std::mutex> lock(finishing);
-        --running;
-      }
-      finished.notify_one();
+      --running;
+      chunkDone.notify_one();
     });
   }
-  // At most fifty progress calls a second, whatever the caller asks.
-  const auto interval = std::chrono::duration<double>(std::max(progressSeconds, 0.02));
+
+  // The chunks join the sums in chunk order, on this thread: after each one the sums are those
+  // of the first chunks of the run, whatever the number of threads.
   {
-    std::unique_lock<std::mutex> lock(finishing);
-    const auto allFinished = [&] { return running == 0; };
-    if (!progress) {
-      finished.wait(lock, allFinished);
-    } else {
-      while (!finished.wait_for(lock, interval, allFinished)) {
-        lock.unlock();
-        progress(done.load());
-        lock.lock();
-      }
+    std::unique_lock<std::mutex> lock(guard);
+    while (joined < chunks.end) {
+      chunkDone.wait(lock, [&] { return waiting.count(joined) != 0 || running == 0; });
+      const auto it = waiting.find(joined);
+      if (it == waiting.end())
+        break;  // every worker ended (cannot happen before the last chunk)
+      ChunkSums chunk = std::move(it->second);
+      waiting.erase(it);
+      lock.unlock();
+      addInto(sums, chunk);
+      const bool enough = afterChunk && afterChunk(sums, joined + 1);
+      lock.lock();
+      ++joined;
+      moved.notify_all();
+      if (enough)
+        break;
     }
+    stop = true;
+    moved.notify_all();
   }
   for (std::thread& t : pool)
     t.join();
-  // Integer sums: the order of the workers does not matter.
-  ExactSums total;
-  for (const auto& w : workers)
-    addInto(total, w->history.exact);
-  return total;
+  return joined;
+}
+
+ExactSums runSeeded(const TransportTables& tables, const HistoryPlan& plan,
+                    const RegionMap& regions, uint64_t seed, int32_t threads, ChunkRange chunks,
+                    const std::function<void(uint64_t)>& progress, double progressSeconds) {
+  ExactSums sums;
+  auto last = std::chrono::steady_clock::now();
+  const auto interval = std::chrono::duration<double>(progressSeconds);
+  runSeededInOrder(tables, plan, regions, seed, threads, chunks, sums,
+                   [&](const ExactSums& s, uint64_t) {
+                     const auto now = std::chrono::steady_clock::now();
+                     if (progress && now - last >= interval) {
+                       last = now;
+                       progress(s.histories);
+                     }
+                     return false;
+                   });
+  return sums;
 }
 
 }  // namespace phantomrun

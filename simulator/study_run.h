@@ -1,15 +1,17 @@
 // How a run's histories are organised for studies: their order and global indices, chunks of a
-// fixed size, the share of chunks a process runs (--part K/N), and the seeded run on several
+// bounded size, the share of chunks a process runs (--part K/N), and the seeded run on several
 // threads, each history with its own Philox stream.
 //
 // Histories are numbered h = 0 .. total - 1 in the order of the described run: bin by bin from
-// ib = 2 upward, each bin's truncated photon count in a row. Chunk c holds the histories
-// c * ChunkHistories .. (c + 1) * ChunkHistories - 1 (the last one fewer). Each chunk is
-// accumulated on its own in history order and added into exact sums (history_tallies.h), so the
-// result depends only on the inputs, the seed and the number of histories.
+// ib = 2 upward, each bin's truncated photon count in a row. With C chunks of at most
+// ChunkHistories histories, chunk c holds the histories h with h mod C = c: every chunk samples
+// the whole spectrum evenly, so the first chunks of a run already estimate its figures without
+// bias (a run stopped at a target precision, the running values of the progress line). Each
+// chunk is accumulated on its own in history order and added into exact sums
+// (history_tallies.h), so the result depends only on the inputs, the seed and the number of
+// histories.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -20,9 +22,9 @@
 
 namespace phantomrun {
 
-// Histories per chunk: a fixed number, never derived from threads or parts, so that a chunk is
-// the same set of histories however the run is split. 2^14 keeps the per-chunk cost of moving
-// the touched cells into the exact sums (at most one film cell per history, about 2 %) small
+// Histories per chunk at most: a fixed number, never derived from threads or parts, so that a
+// chunk is the same set of histories however the run is split. 2^14 keeps the per-chunk cost of
+// moving the touched cells into the exact sums (at most one film cell per history, about 2 %) small
 // beside the chunk's transport, and still gives 60 chunks to share out at 10^6 histories.
 constexpr uint64_t ChunkHistories = 16384;
 
@@ -42,14 +44,27 @@ struct ChunkRange {
   uint64_t end = 0;
 };
 
+// The number of histories in the chunks of a range.
+uint64_t historiesIn(const HistoryPlan& plan, ChunkRange chunks);
+
 // The K-th (1-based) of N contiguous shares of the chunks, as even as the count allows.
 ChunkRange partOfChunks(uint64_t chunks, int32_t part, int32_t parts);
 
-// Runs the histories of the chunks with the Philox stream of `seed`, on `threads` threads
-// (each with its own transport state and bookkeeping), and returns the exact sums. Chunks are
-// handed out one at a time from a shared counter. `historiesDone` grows as chunks end, for a
-// progress display that `progress` (called on the calling thread about every
-// `progressSeconds`) may show.
+// Called on the calling thread each time a chunk has joined the sums, with the sums of every
+// chunk before `nextChunk` (and those the sums started with); true ends the run there.
+using AfterChunk = std::function<bool(const ExactSums& sums, uint64_t nextChunk)>;
+
+// Runs the chunks with the Philox stream of `seed` on `threads` threads (each with its own
+// transport state and bookkeeping; never more threads than chunks) and adds them into `sums`
+// one by one in chunk order, calling `afterChunk` after each. Returns the first chunk not in
+// the sums: chunks.end, or the chunk after the one where `afterChunk` ended the run. Chunks the
+// workers ran beyond that point are dropped, so where a run stops depends only on the sums.
+uint64_t runSeededInOrder(const TransportTables& tables, const HistoryPlan& plan,
+                          const RegionMap& regions, uint64_t seed, int32_t threads,
+                          ChunkRange chunks, ExactSums& sums, const AfterChunk& afterChunk);
+
+// The whole range from zero sums; `progress`, when given, gets the histories done at most every
+// `progressSeconds`.
 ExactSums runSeeded(const TransportTables& tables, const HistoryPlan& plan,
                     const RegionMap& regions, uint64_t seed, int32_t threads, ChunkRange chunks,
                     const std::function<void(uint64_t historiesDone)>& progress,

@@ -9,6 +9,9 @@
 #                python3-debian, whose reader of Debian's copyright format checks the installed
 #                copyright file (staged install test); an X server without a screen and a window
 #                manager for the window test that needs one (it is skipped without them)
+#   cluster      Slurm (controller, node daemon, client commands) and munge, for the test that
+#                runs the README's job-array recipe on a private single-node cluster (it is
+#                skipped without them); CI installs them
 #   fuzz         clang and its fuzzing runtime for `make fuzz`
 #   screenshots  an X server without a screen, to take pictures of the real windows by hand
 #   tidy         clang-tidy for `make tidy`
@@ -25,14 +28,15 @@ group_packages() {
         qt6-base-dev fonts-liberation fonts-ipafont-gothic \
         libhdf5-dev libcli11-dev librandom123-dev libtiff-dev help2man ;;
     test) echo parallel python3-h5py python3-numpy python3-matplotlib python3-scipy python3-debian xvfb twm ;;
+    cluster) echo slurmctld slurmd slurm-client munge ;;
     package) echo dpkg-dev file ;;
     fuzz) echo clang libclang-rt-14-dev ;;
     screenshots) echo xvfb xauth ;;
     tidy) echo clang-tidy ;;
     profile) echo valgrind ;;
-    all) for g in build test fuzz screenshots tidy package profile; do group_packages "$g"; done ;;
+    all) for g in build test cluster fuzz screenshots tidy package profile; do group_packages "$g"; done ;;
     *)
-      echo "error: unknown package group '$1' (build, test, fuzz, screenshots, tidy, package, profile or all)" >&2
+      echo "error: unknown package group '$1' (build, test, cluster, fuzz, screenshots, tidy, package, profile or all)" >&2
       return 1 ;;
   esac
 }
