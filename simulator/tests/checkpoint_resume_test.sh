@@ -63,12 +63,24 @@ echo "five kills ($(grep -c 'resuming in' log || true) starts resumed a checkpoi
   "the result of the uninterrupted run"
 
 # SIGINT and SIGTERM: a checkpoint at the next chunk boundary, how to resume, status 128 + n.
+# A run long enough to be caught in its loop on a fast machine (about 180 chunks); the signal
+# comes once its first checkpoint shows that the loop has started.
+long=(--seed 11 --no-wait --histories 3000000)
+"$phantomrun" "${long[@]}" --threads 2 --result long.dat </dev/null >/dev/null 2>/dev/null
+# The moment at which a run of the long kind is in its loop: its first checkpoint is there.
+wait_for_checkpoint() {
+  for _ in $(seq 600); do
+    [ -f "$1" ] || ! kill -0 "$2" 2>/dev/null && return 0
+    sleep 0.02
+  done
+}
 for signal in INT TERM; do
   rm -f stopped.dat stopped.dat.checkpoint
-  "$phantomrun" "${run[@]}" --threads 2 --result stopped.dat </dev/null >/dev/null 2>stop.err &
+  "$phantomrun" "${long[@]}" --threads 2 --checkpoint 0 --result stopped.dat </dev/null \
+    >/dev/null 2>stop.err &
   pid=$!
-  sleep 0.3
-  kill -"$signal" "$pid"
+  wait_for_checkpoint stopped.dat.checkpoint "$pid"
+  kill -"$signal" "$pid" 2>/dev/null || true
   status=0
   wait "$pid" || status=$?
   if [ "$status" -eq 0 ]; then
@@ -80,23 +92,23 @@ for signal in INT TERM; do
   grep -q "continue with: phantomrun resume stopped.dat.checkpoint" stop.err
   [ ! -e stopped.dat ]
   "$phantomrun" resume stopped.dat.checkpoint --threads 1 </dev/null >/dev/null 2>>log
-  cmp whole.dat stopped.dat
+  cmp long.dat stopped.dat
 done
 
 # A second SIGINT ends at once and leaves the last checkpoint whole.
 rm -f twice.dat twice.dat.checkpoint
-"$phantomrun" "${run[@]}" --threads 2 --checkpoint 0 --result twice.dat </dev/null \
+"$phantomrun" "${long[@]}" --threads 2 --checkpoint 0 --result twice.dat </dev/null \
   >/dev/null 2>/dev/null &
 pid=$!
-sleep 0.4
-kill -INT "$pid"
+wait_for_checkpoint twice.dat.checkpoint "$pid"
+kill -INT "$pid" 2>/dev/null || true
 kill -INT "$pid" 2>/dev/null || true
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 130 ] || [ "$status" -eq 0 ] || { echo "second SIGINT: status $status"; exit 1; }
 if [ -f twice.dat.checkpoint ]; then
   "$phantomrun" resume twice.dat.checkpoint </dev/null >/dev/null 2>>log
-  cmp whole.dat twice.dat
+  cmp long.dat twice.dat
 fi
 
 # A target: the same stop on 1 and 2 threads, and after a kill and a resume.
