@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/file_replace.h"
 #include "geometry.h"
 #include "history_tallies.h"
 #include "study_run.h"
@@ -74,7 +75,8 @@ std::optional<std::string> folderProblem(const std::string& fileName) {
     return "'" + folder + "' is not a folder";
   if (access(folder.c_str(), W_OK | X_OK) != 0)
     return "folder '" + folder + "': " + std::strerror(errno);
-  return std::nullopt;
+  // The permission bits pass for root everywhere; /proc and read-only mounts still refuse.
+  return common::CreationProblem(fileName);
 }
 
 std::array<std::string, 9> fullHeaderLines(const std::string& content) {

@@ -21,7 +21,7 @@ std::string companionFileName(const std::string& resultName);
 std::string partialFileName(const std::string& resultName, int32_t part, int32_t parts);
 
 // Why a file of this name could not be created in its folder (the folder is missing, is not a
-// folder or cannot be written), or nothing when it can.
+// folder, cannot be written or refuses new files when tried), or nothing when it can.
 std::optional<std::string> folderProblem(const std::string& fileName);
 
 // The first nine lines of B_FLUEN.dat as they stand in the file, line ends removed.

@@ -88,6 +88,8 @@ TEST(PhantomrunStudyTest, AnUnwritableResultFolderIsReportedFirst) {
       {"--no-wait", "--result", "nodir/r.dat"},
       {"--seed", "1", "--part", "1/2", "--result", "nodir/r.dat"},
       {"--result", "Phantom.dat/r.dat"},
+      // A folder whose permission bits let root in but which takes no files.
+      {"--seed", "1", "--no-wait", "--result", "/proc/r.dat"},
   };
   RunDirectory dir;
   for (const auto& arguments : cases) {
