@@ -319,8 +319,9 @@ RunParameters parseRunParameters(const std::string& fileName, std::string_view c
   p.historiesLine = in.lineNumber;
   if (!(p.histories > 0.0f))
     in.reject("the number of histories must be positive");
-  p.resultFileName =
-      withoutTrailingBlanks(textColumns(in.take("the result file name"), 1, TextWidth));
+  const std::string& nameLine = in.take("the result file name");
+  p.resultFileName = withoutTrailingBlanks(textColumns(nameLine, 1, TextWidth));
+  p.resultFileLine = withoutTrailingBlanks(nameLine);
   return p;
 }
 

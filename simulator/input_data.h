@@ -81,7 +81,8 @@ struct RunParameters {
   float fieldSize = 0.0f;         // cm, at the film plane
   float ffd = 0.0f;               // focus-to-film distance, cm
   float histories = 0.0f;         // photons, shared out over the bins
-  std::string resultFileName;     // without trailing blanks; may be empty
+  std::string resultFileName;     // columns 1-30 without trailing blanks; may be empty
+  std::string resultFileLine;     // the whole line, without trailing blanks
   int32_t historiesLine = 0;      // line number of the histories value, for error reports
   // Values read as described but likely not as meant (a decimal comma), one message each
   // naming the file, the line, the text and the value used.
