@@ -12,7 +12,10 @@ FUZZ_CI_SECONDS ?= 12
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps test-deps fuzz-deps configure build test run demo package bench data images study-images validate test-sanitize fuzz-build fuzz fuzz-ci clean format tidy
+# The make that CMake's build runs inherits this: no "Entering directory" lines.
+MAKEFLAGS += --no-print-directory
+
+.PHONY: all deps test-deps fuzz-deps configure build quiet-build test run demo package bench data images study-images validate test-sanitize fuzz-build fuzz fuzz-ci clean format tidy
 
 all: build
 
@@ -33,16 +36,23 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The build before `make run` and `make demo`: one line, the compiler's output in a log that is
+# shown only when the build fails.
+quiet-build: configure
+	@echo "Building in $(BUILD_DIR)/ (log: $(BUILD_DIR)/build.log)"
+	@cmake --build $(BUILD_DIR) -j $(JOBS) >$(BUILD_DIR)/build.log 2>&1 || \
+	  { cat $(BUILD_DIR)/build.log; exit 1; }
+
 test: test-deps build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# The main job: the calculator window in work/ (the headless pipeline when there is no display).
-run: build
+# The main job: the calculator window in work/ (the worked example when there is no display).
+run: quiet-build
 	@./tools/run-main.sh $(BUILD_DIR)
 
-# The worked example: fluencalc, phantomrun and phantomview on the shipped data, in a fresh
-# work/demo/ (the user's files in work/ are never touched).
-demo: build
+# The worked example: fluencalc, a seeded phantomrun and phantomview on the shipped data, in a
+# fresh work/demo/ (the user's files in work/ are never touched).
+demo: quiet-build
 	@./tools/run-demo.sh $(BUILD_DIR)
 
 # The Debian package of the installation (CPack), written into the build folder.
