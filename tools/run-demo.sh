@@ -45,7 +45,7 @@ cat <<NEXT
 The example's files are in $rel: $result (the result file), ${result%.*}.h5 (its
 companion file: standard errors, primary and scattered photons) and the pictures and summary
 ${result%.*}-*.png, ${result%.*}-summary.txt. Next:
-  - the console run as the original program ran it (banner, Enter, one line per energy bin):
+  - the console run without options (banner, Enter, one line per energy bin):
       cd $rel && $bin/phantomrun
   - a longer study:     cd $rel && $bin/phantomrun --seed 8 --histories 1e7 --no-wait
   - options:            $bin/phantomrun --help, $bin/phantomview --help
