@@ -12,7 +12,10 @@ FUZZ_CI_SECONDS ?= 12
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps test-deps fuzz-deps configure build test run demo package bench data images study-images validate test-sanitize fuzz-build fuzz fuzz-ci clean format tidy
+# The make that CMake's build runs inherits this: no "Entering directory" lines.
+MAKEFLAGS += --no-print-directory
+
+.PHONY: all deps test-deps fuzz-deps configure build build-for-test quiet-build test run demo package bench data images study-images validate test-sanitize fuzz-build fuzz fuzz-ci clean format tidy
 
 all: build
 
@@ -33,16 +36,29 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: test-deps build
+# The build of `make test` after its own package check (build and test groups at once), so that
+# the packages are looked up once.
+build-for-test: test-deps
+	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# The build before `make run` and `make demo`: one line, the compiler's output in a log that is
+# shown only when the build fails.
+quiet-build: configure
+	@echo "Building in $(BUILD_DIR)/ (log: $(BUILD_DIR)/build.log)"
+	@cmake --build $(BUILD_DIR) -j $(JOBS) >$(BUILD_DIR)/build.log 2>&1 || \
+	  { cat $(BUILD_DIR)/build.log; exit 1; }
+
+test: build-for-test
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# The main job: the calculator window in work/ (the headless pipeline when there is no display).
-run: build
+# The main job: the calculator window in work/ (the worked example when there is no display).
+run: quiet-build
 	@./tools/run-main.sh $(BUILD_DIR)
 
-# The worked example: fluencalc, phantomrun and phantomview on the shipped data, in a fresh
-# work/demo/ (the user's files in work/ are never touched).
-demo: build
+# The worked example: fluencalc, a seeded phantomrun and phantomview on the shipped data, in a
+# fresh work/demo/ (the user's files in work/ are never touched).
+demo: quiet-build
 	@./tools/run-demo.sh $(BUILD_DIR)
 
 # The Debian package of the installation (CPack), written into the build folder.
@@ -80,10 +96,16 @@ SAN_ENV = ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tools/sanitizer/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# Two tests check results rather than memory and repeat under the sanitizers what `make test`
+# checks, at a fraction of the speed: the physics validation (its statistical bands) and the
+# staged installation (the package's layout); every program path they run is run under the
+# sanitizers by the programs' own tests.
+SAN_SKIP = ^(validation_short|staged_install)$$
+
 test-sanitize: test-deps
 	@cmake -S . -B $(SAN_DIR) -DXRAY_SANITIZE=ON -DXRAY_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build $(SAN_DIR) -j $(JOBS)
-	@cd $(SAN_DIR) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
+	@cd $(SAN_DIR) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -E '$(SAN_SKIP)'
 
 # The libFuzzer targets of the file readers, built with clang in a build of their own.
 fuzz-build: fuzz-deps

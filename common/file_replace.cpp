@@ -43,6 +43,20 @@ std::string TemporaryPathFor(const std::string& path) {
   return path + "." + std::to_string(getpid()) + ".tmp";
 }
 
+std::optional<std::string> CreationProblem(const std::string& path) {
+  const std::string probe = path + "." + std::to_string(getpid()) + ".probe";
+  const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    // A probe of an earlier process of this id: the folder takes files.
+    if (errno == EEXIST)
+      return std::nullopt;
+    return std::string(std::strerror(errno));
+  }
+  close(fd);
+  std::remove(probe.c_str());
+  return std::nullopt;
+}
+
 std::optional<std::string> ReplaceFileContents(const std::string& path, std::string_view bytes) {
   const std::string temporary = TemporaryPathFor(path);
   // Created here, or else opened as it stands (a file left under this process's name by an

@@ -33,4 +33,12 @@ std::optional<std::string> ReplaceFileWith(
     const std::string& path,
     const std::function<std::optional<std::string>(const std::string& temporaryPath)>& write);
 
+// Why a file could not be created at `path`, found before any work is done: creates a probe file
+// "<path>.<process id>.probe" beside it and removes it again. Returns the operating system's
+// reason ("Permission denied", "No such file or directory", "Read-only file system") or
+// nothing when the folder takes new files. A folder that a check of its permission bits would
+// pass (root, /proc, a read-only mount) is found out too. The file at `path` itself is not
+// touched.
+std::optional<std::string> CreationProblem(const std::string& path);
+
 }  // namespace common

@@ -282,6 +282,9 @@ std::optional<std::string> OutputProblem(const std::string& option, const std::s
     return option + " " + Quoted(path) + ": there is no folder " + Quoted(folder);
   if (access(folder.c_str(), W_OK | X_OK) != 0)
     return option + " " + Quoted(path) + ": folder " + Quoted(folder) + ": " + std::strerror(errno);
+  // The permission bits pass for root everywhere; /proc and read-only mounts still refuse.
+  if (const std::optional<std::string> reason = common::CreationProblem(path))
+    return option + " " + Quoted(path) + ": cannot create it: " + *reason;
   return std::nullopt;
 }
 

@@ -160,6 +160,7 @@ Profile sumOfProfiles(const Profile& a, const Profile& b) {
 ViewProfiles profilesOf(const ViewData& view, double bandCm) {
   ViewProfiles p;
   p.bandCm = bandCm;
+  p.filmUnit = view.filmUnit;
   p.filmRows = filmBandRows(bandCm);
   p.film = filmBandProfile(view.film, p.filmRows, view.histories);
   if (view.filmPrimary && view.filmScattered) {

@@ -70,6 +70,7 @@ Profile sumOfProfiles(const Profile& a, const Profile& b);
 // Every profile phantomview draws and writes, for bands `bandCm` wide.
 struct ViewProfiles {
   double bandCm = 0.0;
+  FilmUnit filmUnit = FilmUnit::PerCell;  // of the film profiles (the view's)
   // Across x (cell centres 0.1 .. 39.9 cm), averaged over the film rows of the band around
   // y = 20 cm; primary, scattered and their ratio only with the companion file.
   CellRange filmRows;

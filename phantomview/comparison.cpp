@@ -92,6 +92,14 @@ Comparison compareRuns(const ViewData& a, const ViewData& b) {
       c.parameterDifferences.push_back("spectrum header line " + std::to_string(h + 1) + " '" + ha +
                                        "' in A, '" + hb + "' in B");
   }
+  // The generator is known from the companion files only; the reference generator has no seed
+  // and always draws the same numbers.
+  if (!ra.generator.empty() && ra.generator == rb.generator && ra.seed == rb.seed) {
+    c.dependence =
+        c.parameterDifferences.empty() ? Dependence::SameStreams : Dependence::SharedStreams;
+  }
+  if (c.dependence == Dependence::SameStreams)
+    c.verdict = Verdict::CannotJudge;
   return c;
 }
 
@@ -109,6 +117,18 @@ std::string comparisonText(const Comparison& c, const ViewData& a, const ViewDat
     text += "Different inputs:\n";
     for (const std::string& d : c.parameterDifferences)
       text += "  " + d + "\n";
+  }
+  const std::string streams = a.run.seed
+                                  ? "seed " + std::to_string(*a.run.seed) + " of " + a.run.generator
+                                  : "the " + a.run.generator + " generator, which has no seed";
+  if (c.dependence == Dependence::SameStreams) {
+    text += "Not independent: A and B have the same inputs and the same random numbers (" +
+            streams +
+            "), so their histories are the same and their differences say nothing about their "
+            "uncertainties. Compare runs of different seeds.\n";
+  } else if (c.dependence == Dependence::SharedStreams) {
+    text += "Correlated: A and B share their random numbers (" + streams +
+            "); the z-scores below are smaller than those of independent runs would be.\n";
   }
   text +=
       "\nSummary figures with standard errors; A - B with the combined standard error\n"
@@ -137,9 +157,10 @@ std::string comparisonText(const Comparison& c, const ViewData& a, const ViewDat
               formatFixed(std::fabs(largest->z), 2) + ", " + largest->name + ").\n";
       break;
     case Verdict::CannotJudge:
-      text +=
-          "Verdict: cannot judge: no figure has a standard error in both runs (each result "
-          "file needs its companion file).\n";
+      text += c.dependence == Dependence::SameStreams
+                  ? "Verdict: cannot judge: A and B are not independent runs (see above).\n"
+                  : "Verdict: cannot judge: no figure has a standard error in both runs (each "
+                    "result file needs its companion file).\n";
       break;
   }
   return text;

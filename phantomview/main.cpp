@@ -1,5 +1,5 @@
 // phantomview RESULT [--out DIR] [--csv] [--tiff] [--scale linear|log] [--band CM]
-//                    [--noisy mark|mask|show] [--compare OTHER]
+//                    [--noisy mark|mask|show] [--per-area] [--compare OTHER]
 //
 // Reads a phantomrun result file and, when it is there and belongs to it, its companion file
 // (same name, extension .h5), and writes next to it or into DIR the film and slice maps and the
@@ -50,6 +50,7 @@ struct Options {
   std::string compare;
   bool csv = false;
   bool tiff = false;
+  bool perArea = false;
   double bandCm = DefaultBandCm;
   MapScale scale = MapScale::Linear;
   NoisyCells noisy = NoisyCells::Mark;
@@ -89,6 +90,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
                   "mask (grey) or show")
       ->check(CLI::IsMember({"mark", "mask", "show"}))
       ->type_name("HOW");
+  app->add_flag("--per-area", options.perArea,
+                "Film maps, film profiles and film means per cm\u00b2 of film instead of per "
+                "0.2 x 0.2 cm cell (25 times the value per cell)");
   app->add_option("--compare", options.compare,
                   "Compare RESULT (A) with this result file (B): differences with combined "
                   "errors and an agreement verdict; exit status 3 when not shown to agree")
@@ -131,22 +135,26 @@ struct Writer {
   }
 };
 
-// The description lines of a TIFF file: what the image holds, its orientation, the run.
+// The description lines of a TIFF file: what the image holds, its orientation, the run. A film
+// map is drawn as the pictures show it, y upward, so its rows run opposite to the companion
+// file's film datasets and the CSV files (row 1 at y = 0); the description says so.
 std::vector<std::string> tiffLines(const std::string& quantity, bool film,
                                    const std::vector<std::string>& run) {
   std::vector<std::string> lines = {
       quantity,
       film ? "Pixels: film cells of 0.2 x 0.2 cm; x 0 to 40 cm left to right, y 40 to 0 cm top "
-             "to bottom"
+             "to bottom (as the PNG pictures; the companion file's film datasets and the CSV "
+             "files start at y = 0: flip vertically to match them)"
            : "Pixels: slice cells of 0.2 cm (x) x 0.2 cm (depth) x 0.5 cm (y 19.75 to 20.25 "
-             "cm); x 0 to 40 cm left to right, depth 0 to 20 cm top to bottom"};
+             "cm); x 0 to 40 cm left to right, depth 0 to 20 cm top to bottom (as the companion "
+             "file's slice datasets and the CSV files)"};
   lines.insert(lines.end(), run.begin(), run.end());
   return lines;
 }
 
 void writeRun(const ViewData& view, const Options& options, Writer& out) {
   const std::vector<std::string> run = describeRun(view.run);
-  PictureOptions pictures{options.scale, options.noisy, run};
+  PictureOptions pictures{options.scale, options.noisy, run, view.filmUnit};
   const std::string file = view.run.resultName;
   const std::string log = options.scale == MapScale::Logarithmic ? " (log scale)" : "";
 
@@ -198,15 +206,20 @@ void writeRun(const ViewData& view, const Options& options, Writer& out) {
     maps.push_back({"-film-scatter", &*view.filmScattered, true, "film map, scattered photons"});
   }
   for (const MapOutput& m : maps) {
-    const std::string unit = m.film ? "keV per history per 0.2 x 0.2 cm cell"
-                                    : "keV per history per 0.2 x 0.2 x 0.5 cm cell";
+    const std::string unit =
+        m.film ? filmUnitText(view.filmUnit) : "keV per history per 0.2 x 0.2 x 0.5 cm cell";
     const std::string mean = std::string(m.quantity) + ": means, " + unit;
     const std::string error = std::string(m.quantity) + ": standard errors of the means, " + unit;
     if (options.csv) {
       const auto csv = m.film ? filmMapCsv : sliceMapCsv;
-      out.bytes(std::string(m.suffix) + ".csv", csv(*m.map, MapValues::Mean, run));
-      if (m.map->hasError())
-        out.bytes(std::string(m.suffix) + "-error.csv", csv(*m.map, MapValues::StandardError, run));
+      std::vector<std::string> lines = {mean};
+      lines.insert(lines.end(), run.begin(), run.end());
+      out.bytes(std::string(m.suffix) + ".csv", csv(*m.map, MapValues::Mean, lines));
+      if (m.map->hasError()) {
+        lines[0] = error;
+        out.bytes(std::string(m.suffix) + "-error.csv",
+                  csv(*m.map, MapValues::StandardError, lines));
+      }
     }
     if (options.tiff) {
       out.tiff(std::string(m.suffix) + ".tif",
@@ -232,7 +245,7 @@ int writeComparison(const ViewData& a, const ViewData& b, const Options& options
     lines.push_back("A  " + line);
   for (const std::string& line : describeRun(b.run))
     lines.push_back("B  " + line);
-  const PictureOptions pictures{options.scale, options.noisy, lines};
+  const PictureOptions pictures{options.scale, options.noisy, lines, a.filmUnit};
   const std::string names = "A = " + a.run.resultName + ", B = " + b.run.resultName;
 
   const CellMap film = differenceMap(a.film, b.film);
@@ -249,6 +262,10 @@ int writeComparison(const ViewData& a, const ViewData& b, const Options& options
               drawDifferenceProfiles(profiles, a.run.phantomThicknessCm,
                                      "Profiles A \u2212 B (" + names + ")", pictures));
   const Comparison comparison = compareRuns(a, b);
+  if (comparison.dependence == Dependence::SameStreams) {
+    std::cerr << Program << ": " << a.run.resultName << " and " << b.run.resultName
+              << " are not independent runs (same inputs, generator and seed): not judged\n";
+  }
   const std::string text = comparisonText(comparison, a, b);
   out.bytes("-comparison.txt", text);
   if (options.csv) {
@@ -259,7 +276,7 @@ int writeComparison(const ViewData& a, const ViewData& b, const Options& options
     out.bytes("-profiles-depth-difference.csv", depthProfilesCsv(profiles, lines));
   }
   if (options.tiff) {
-    const std::string unit = "keV per history per 0.2 x 0.2 cm cell";
+    const std::string unit = filmUnitText(a.filmUnit);
     out.tiff("-film-difference.tif",
              floatImageOf(film, MapValues::Mean, true,
                           tiffLines("film map A - B: " + unit, true, lines)));
@@ -274,12 +291,64 @@ int writeComparison(const ViewData& a, const ViewData& b, const Options& options
   return comparison.verdict == Verdict::Agree ? 0 : NotShownToAgreeStatus;
 }
 
+// The name part of the outputs that stands for B in "<A>-vs-<B>": B's name, with the folders that
+// lead to it from A's folder when it lies elsewhere, so that comparisons with results of the
+// same name in different folders do not write over each other (run1/Result.dat compared with
+// run2/Result.dat gives Result-vs-run2-Result-...).
+std::string comparedStem(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  const fs::path folderA = fs::weakly_canonical(fs::absolute(a, error), error).parent_path();
+  const fs::path fileB = fs::weakly_canonical(fs::absolute(b, error), error);
+  if (fileB.parent_path() == folderA)
+    return b.stem().string();
+  std::string stem;
+  for (const fs::path& part : fileB.parent_path().lexically_relative(folderA)) {
+    const std::string name = part.string();
+    if (name == ".." || name == "." || name.empty())
+      continue;
+    stem += name + "-";
+  }
+  // A folder above A's: name B's own folder.
+  if (stem.empty())
+    stem = fileB.parent_path().filename().string() + "-";
+  if (stem == "-")  // the root folder
+    stem.clear();
+  return stem + b.stem().string();
+}
+
+// Where the outputs go, checked before anything is read or drawn: the folder is created when
+// missing and must take new files. Returns the problem, if any.
+std::optional<std::string> prepareOutputs(const Options& options, Writer& out) {
+  const fs::path resultPath(options.result);
+  out.folder = options.outDir.empty() ? resultPath.parent_path() : fs::path(options.outDir);
+  out.stem = resultPath.stem().string();
+  if (!options.compare.empty())
+    out.stem += "-vs-" + comparedStem(resultPath, fs::path(options.compare));
+  std::error_code error;
+  if (!out.folder.empty() && !fs::is_directory(out.folder, error)) {
+    fs::create_directories(out.folder, error);
+    if (error)
+      return "cannot create the folder '" + out.folder.string() + "': " + error.message();
+  }
+  const std::string probe = out.pathOf(".png");
+  if (const auto reason = common::CreationProblem(probe)) {
+    const std::string folder = out.folder.empty() ? "." : out.folder.string();
+    return "cannot write into the folder '" + folder + "': " + *reason;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
   if (const auto status = parseOptions(argc, argv, options))
     return *status;
+  Writer out;
+  if (const auto problem = prepareOutputs(options, out)) {
+    std::cerr << Program << ": " << *problem << "\n";
+    return 1;
+  }
 
   // Headless drawing: the pictures need fonts but never a display.
   PrivateRuntimeFolder runtimeFolder;
@@ -289,18 +358,14 @@ int main(int argc, char** argv) {
 
   int status = 0;
   try {
-    const ViewData view = loadView(options.result, std::cerr);
-    const fs::path resultPath(options.result);
-    Writer out;
-    out.folder = options.outDir.empty() ? resultPath.parent_path() : fs::path(options.outDir);
-    if (!out.folder.empty())
-      fs::create_directories(out.folder);
-    out.stem = resultPath.stem().string();
+    const auto inUnit = [&](ViewData view) {
+      return options.perArea ? filmPerSquareCm(std::move(view)) : view;
+    };
+    const ViewData view = inUnit(loadView(options.result, std::cerr));
     if (options.compare.empty()) {
       writeRun(view, options, out);
     } else {
-      const ViewData other = loadView(options.compare, std::cerr);
-      out.stem += "-vs-" + fs::path(options.compare).stem().string();
+      const ViewData other = inUnit(loadView(options.compare, std::cerr));
       status = writeComparison(view, other, options, out);
     }
     std::cout << "\nWritten:\n";

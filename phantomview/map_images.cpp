@@ -283,7 +283,7 @@ QImage drawFilmMap(const CellMap& film, const std::string& title, const PictureO
   mapSpec.value = [&](int ix, int iy) { return film.meanAt(ix, iy); };
   mapSpec.noisy = noisyOf(film);
   mapSpec.scale = valueScale(mapSpec, options.scale);
-  mapSpec.quantity = FilmCellUnit + scaleNote(options.scale);
+  mapSpec.quantity = filmUnit(options.filmUnit) + scaleNote(options.scale);
   return drawMap(mapSpec, title, options);
 }
 
@@ -357,7 +357,7 @@ QImage drawDifferenceMap(const CellMap& difference, const std::string& title,
     largest = std::max(largest, std::fabs(v));
   mapSpec.scale = symmetricScaleFor(largest);
   mapSpec.palette = Palette::Diverging;
-  mapSpec.quantity = QStringLiteral("A \u2212 B, ") + FilmCellUnit;
+  mapSpec.quantity = QStringLiteral("A \u2212 B, ") + filmUnit(options.filmUnit);
   return drawMap(mapSpec, title, options);
 }
 

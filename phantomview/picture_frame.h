@@ -33,7 +33,8 @@ constexpr double NoisyRelativeError = 0.5;
 struct PictureOptions {
   MapScale scale = MapScale::Linear;  // of the film and slice maps of keV per history
   NoisyCells noisy = NoisyCells::Mark;
-  std::vector<std::string> footer;  // the run's description (see run_metadata.h)
+  std::vector<std::string> footer;        // the run's description (see run_metadata.h)
+  FilmUnit filmUnit = FilmUnit::PerCell;  // what the film maps' values are per
 };
 
 // The depth bins a slice map shows: down to the phantom's bottom (the bin that holds it), at
@@ -53,8 +54,12 @@ namespace picture_parts {
 constexpr double TickStepCm = 5.0;
 constexpr int FontPixels = 13;
 
-// A slice cell is 0.2 cm along x and z and spans the slice's 0.5 cm along y.
-inline const QString FilmCellUnit = QStringLiteral("keV per history per 0.2 x 0.2 cm cell");
+// A film cell is 0.2 x 0.2 cm (or the film values are per cm^2, --per-area); a slice cell is
+// 0.2 cm along x and z and spans the slice's 0.5 cm along y.
+inline QString filmUnit(FilmUnit unit) {
+  const std::string text = filmUnitText(unit);
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 inline const QString SliceCellUnit = QStringLiteral("keV per history per 0.2 x 0.2 x 0.5 cm cell");
 
 inline const QColor Ink(30, 30, 30);

@@ -234,7 +234,7 @@ QImage drawProfilePanels(const ViewProfiles& p, const SummaryFigures* figures,
   shadeLeadHalf(painter, film, true);
   drawPanelAxes(painter, film, TickStepCm, QStringLiteral("x (cm)"),
                 prefix + text("film signal, mean over y " + cellRangeText(p.filmRows) + " (") +
-                    FilmCellUnit + QStringLiteral(")"));
+                    filmUnit(p.filmUnit) + QStringLiteral(")"));
   drawComponents(painter, film, split ? &*p.filmPrimary : nullptr,
                  split ? &*p.filmScattered : nullptr, p.film);
   std::vector<LegendEntry> legend;

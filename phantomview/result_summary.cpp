@@ -70,6 +70,15 @@ std::string profileCsv(const char* coordinate, std::size_t points,
 
 }  // namespace
 
+std::string scoredDepthText(double phantomThicknessCm) {
+  const double scoredCm = DepthBins * CellWidthCm;
+  if (phantomThicknessCm > scoredCm + 1e-9) {
+    return "depth 0 to " + formatFixed(scoredCm, 1) + " cm only (the phantom is " +
+           formatFixed(phantomThicknessCm, 1) + " cm thick; deeper deposits are not scored)";
+  }
+  return "depth 0 to " + formatFixed(phantomThicknessCm, 1) + " cm (the whole phantom)";
+}
+
 std::string summaryText(const ViewData& view, const std::string& resultPath) {
   const RunDescription& run = view.run;
   const SummaryFigures& f = view.summary;
@@ -98,7 +107,11 @@ std::string summaryText(const ViewData& view, const std::string& resultPath) {
     text += "\nFigures are means per history over the " + formatNumber(view.histories, 12) +
             " histories simulated, with their standard errors (1 sigma).\n";
   }
-  text += "\nFilm plane: mean signal in keV per history per 0.2 cm x 0.2 cm cell,\n";
+  text += "\nFilm plane: mean signal in " +
+          std::string(view.filmUnit == FilmUnit::PerSquareCm
+                          ? "keV per history per cm\u00b2"
+                          : "keV per history per 0.2 cm x 0.2 cm cell") +
+          ",\n";
   text += "over the field at the film plane (y " + cellRangeText(cells.y) + ")\n";
   text +=
       "  open half  (x " + cellRangeText(cells.openX) + ")  " + figure(f.meanFilmOpen, 5) + "\n";
@@ -118,7 +131,8 @@ std::string summaryText(const ViewData& view, const std::string& resultPath) {
         "  (written by phantomrun beside it, same name with .h5) does\n";
   }
   text += "\nCentral slice (y 19.75 to 20.25 cm): scattered / primary deposition,\n";
-  text += "summed over all depths across each half of the field\n";
+  text +=
+      "summed over " + scoredDepthText(run.phantomThicknessCm) + " across each half of the field\n";
   text += "  open half           " + figure(f.scatterToPrimarySliceOpen, 4) + "\n";
   text += "  under lead          " + figure(f.scatterToPrimarySliceLead, 4) + "\n";
   return text;
@@ -135,7 +149,10 @@ std::string sliceMapCsv(const CellMap& map, MapValues values,
 }
 
 std::string profileAcrossXCsv(const ViewProfiles& p, const std::vector<std::string>& comment) {
-  std::vector<Column> columns = {{"film_keV_per_history", &p.film}};
+  std::vector<Column> columns = {{p.filmUnit == FilmUnit::PerSquareCm
+                                      ? "film_keV_per_history_per_cm2"
+                                      : "film_keV_per_history",
+                                  &p.film}};
   if (p.filmPrimary) {
     columns.push_back({"primary", &*p.filmPrimary});
     columns.push_back({"scattered", &*p.filmScattered});

@@ -19,6 +19,10 @@ inline double cellCentreCm(int i) {
 // The summary: the run, its parameters and the summary figures with their standard errors.
 std::string summaryText(const ViewData& view, const std::string& resultPath);
 
+// The depths a slice figure sums over: the whole phantom, or the scored 20 cm of a thicker one,
+// e.g. "depth 0 to 20.0 cm only (the phantom is 25.0 cm thick; deeper deposits are not scored)".
+std::string scoredDepthText(double phantomThicknessCm);
+
 // Which numbers of a map a CSV file holds.
 enum class MapValues { Mean, StandardError };
 

@@ -242,4 +242,31 @@ ViewData viewOfCompanion(const ResultData& result, const std::string& resultName
   return view;
 }
 
+std::string filmUnitText(FilmUnit unit) {
+  return unit == FilmUnit::PerSquareCm ? "keV per history per cm\u00b2"
+                                       : "keV per history per 0.2 x 0.2 cm cell";
+}
+
+ViewData filmPerSquareCm(ViewData view) {
+  if (view.filmUnit == FilmUnit::PerSquareCm)
+    return view;
+  const auto perArea = [](CellMap& map) {
+    for (double& v : map.mean)
+      v /= FilmCellAreaCm2;
+    for (double& e : map.error)
+      e /= FilmCellAreaCm2;
+  };
+  perArea(view.film);
+  if (view.filmPrimary)
+    perArea(*view.filmPrimary);
+  if (view.filmScattered)
+    perArea(*view.filmScattered);
+  for (Estimate* e : {&view.summary.meanFilmOpen, &view.summary.meanFilmLead}) {
+    e->value /= FilmCellAreaCm2;
+    e->error /= FilmCellAreaCm2;
+  }
+  view.filmUnit = FilmUnit::PerSquareCm;
+  return view;
+}
+
 }  // namespace phantomview

@@ -75,8 +75,19 @@ struct RunDescription {
   std::string startTime, endTime;
 };
 
+// What the film maps and the film means are given per: a film cell of 0.2 x 0.2 cm (as the
+// result file scores them) or a square centimetre of film (25 cells' worth).
+enum class FilmUnit { PerCell, PerSquareCm };
+
+// The area of a film cell, 0.04 cm^2.
+constexpr double FilmCellAreaCm2 = CellWidthCm * CellWidthCm;
+
+// "keV per history per 0.2 x 0.2 cm cell" or "keV per history per cm^2" (as the superscript).
+std::string filmUnitText(FilmUnit unit);
+
 struct ViewData {
   RunDescription run;
+  FilmUnit filmUnit = FilmUnit::PerCell;
   // The number the sums were divided by: the histories simulated (companion file) or those the
   // result file records.
   double histories = 0.0;
@@ -102,6 +113,10 @@ std::optional<std::string> companionMismatch(const ResultData& result,
 ViewData viewOfCompanion(const ResultData& result, const std::string& resultName,
                          const companion::CompanionData& companion,
                          const std::string& companionName);
+
+// The view with its film maps and film means (and their standard errors) per square centimetre
+// of film: each divided by the cell's area. Ratios and the slice maps stay as they are.
+ViewData filmPerSquareCm(ViewData view);
 
 // The scatter fraction S / (P + S) from the scatter-to-primary ratio R = S / P with its error:
 // F = R / (1 + R), and dF/dR = 1 / (1 + R)^2.

@@ -1,5 +1,6 @@
 #include "fixed_field.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -149,6 +150,23 @@ std::optional<int32_t> readFreeInteger(std::string_view line) {
     return std::nullopt;
   }
   return value;
+}
+
+std::optional<std::string> decimalCommaText(std::string_view line) {
+  const std::string_view value = firstValue(line);
+  const std::size_t after = static_cast<std::size_t>(value.data() - line.data()) + value.size();
+  const std::string_view digits =
+      !value.empty() && (value[0] == '+' || value[0] == '-') ? value.substr(1) : value;
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isDigit))
+    return std::nullopt;
+  if (after + 1 >= line.size() || line[after] != ',' || !isDigit(line[after + 1]))
+    return std::nullopt;
+  // The number as the writer meant it: up to the next blank, tab or comma.
+  std::size_t end = after + 1;
+  while (end < line.size() && !isBlank(line[end]) && line[end] != ',')
+    ++end;
+  return std::string(line.substr(value.data() - line.data(), end - (value.data() - line.data())));
 }
 
 }  // namespace phantomrun

@@ -34,4 +34,9 @@ std::optional<float> readFreeReal(std::string_view line);
 // As readFreeReal for a whole number written without a decimal point.
 std::optional<int32_t> readFreeInteger(std::string_view line);
 
+// When the line's first value looks like a number written with a decimal comma ("10,5",
+// "-0,25E1": digits, a comma, then a digit), that text, of which readFreeReal takes only the part
+// before the comma; nothing otherwise.
+std::optional<std::string> decimalCommaText(std::string_view line);
+
 }  // namespace phantomrun

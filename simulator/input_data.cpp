@@ -1,5 +1,6 @@
 #include "input_data.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "common/exchange_layout.h"
+#include "common/film_region.h"
 #include "fixed_field.h"
 #include "physics_constants.h"
 
@@ -134,7 +136,8 @@ InputError::InputError(const std::string& fileName, int lineNumber, const std::s
     : std::runtime_error(fileName + (lineNumber > 0 ? ", line " + std::to_string(lineNumber) : "") +
                          ": " + problem),
       file(fileName),
-      line(lineNumber) {}
+      line(lineNumber),
+      problem(problem) {}
 
 MaterialTable loadMaterialTable(const std::string& fileName) {
   return parseMaterialTable(fileName, readInputFile(fileName));
@@ -289,11 +292,24 @@ RunParameters parseRunParameters(const std::string& fileName, std::string_view c
     if (!std::isfinite(value) || value < 0.0f) {
       in.reject(std::string(what) + " must be a finite number, not negative");
     }
+    // The free value ends at a comma, so "10,5" reads as 10: as described, but said.
+    if (const auto comma =
+            decimalCommaText(file.lines[static_cast<std::size_t>(in.lineNumber - 1)]))
+      p.warnings.push_back(fileName + ", line " + std::to_string(in.lineNumber) + ": " + what +
+                           " '" + *comma + "' is read as " + number(value) +
+                           " (the decimal point is '.'; a comma ends the value)");
     return value;
   };
   p.leadThickness = nonNegative("the lead thickness");
   p.phantomThickness = nonNegative("the phantom thickness");
   p.fieldSize = nonNegative("the field size");
+  // The summary figures average over the film cells inside the field: a field that holds no
+  // cell centre (below 0.2 cm, 0 included) leaves every one of them undefined.
+  if (xray::FieldCellsFor(p.fieldSize).y.Count() == 0) {
+    in.reject("the field size (" + number(p.fieldSize) +
+              " cm) must be at least 0.2 cm: no film cell lies inside a smaller field, so "
+              "nothing could be averaged over it");
+  }
   p.ffd = nonNegative("the FFD");
   if (!(p.ffd > p.phantomThickness)) {
     in.reject("the FFD (" + number(p.ffd) + " cm) must be greater than the phantom thickness (" +
@@ -303,8 +319,9 @@ RunParameters parseRunParameters(const std::string& fileName, std::string_view c
   p.historiesLine = in.lineNumber;
   if (!(p.histories > 0.0f))
     in.reject("the number of histories must be positive");
-  p.resultFileName =
-      withoutTrailingBlanks(textColumns(in.take("the result file name"), 1, TextWidth));
+  const std::string& nameLine = in.take("the result file name");
+  p.resultFileName = withoutTrailingBlanks(textColumns(nameLine, 1, TextWidth));
+  p.resultFileLine = withoutTrailingBlanks(nameLine);
   return p;
 }
 
@@ -416,6 +433,16 @@ void checkHistories(const SpectrumTable& spectrum, const RunParameters& paramete
                        "the number of histories is too large: the photon count of bin " +
                            std::to_string(ib) + " would exceed 2147483647");
     }
+  }
+  // Each bin's share is truncated: too few histories leave every bin without a photon.
+  int64_t photons = 0;
+  for (int32_t ib = 2; ib <= spectrum.binLimit; ++ib)
+    photons += std::max(0, binPhotonCount(spectrum, parameters.histories, ib));
+  if (photons == 0) {
+    throw InputError(parametersFile, parameters.historiesLine,
+                     "the number of histories (" + number(parameters.histories) +
+                         ") is too small: every energy bin's share of it rounds down to no "
+                         "photon");
   }
 }
 

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/energy_grid.h"
 
@@ -38,6 +39,7 @@ struct InputError : std::runtime_error {
   // line 0: the problem concerns the file as a whole.
   std::string file;
   int line;
+  std::string problem;  // the problem alone, without the file and line
 };
 
 struct MaterialTable {
@@ -79,8 +81,12 @@ struct RunParameters {
   float fieldSize = 0.0f;         // cm, at the film plane
   float ffd = 0.0f;               // focus-to-film distance, cm
   float histories = 0.0f;         // photons, shared out over the bins
-  std::string resultFileName;     // without trailing blanks; may be empty
+  std::string resultFileName;     // columns 1-30 without trailing blanks; may be empty
+  std::string resultFileLine;     // the whole line, without trailing blanks
   int32_t historiesLine = 0;      // line number of the histories value, for error reports
+  // Values read as described but likely not as meant (a decimal comma), one message each
+  // naming the file, the line, the text and the value used.
+  std::vector<std::string> warnings;
 };
 
 struct InputData {
@@ -120,7 +126,8 @@ int32_t binPhotonCount(const SpectrumTable& spectrum, float histories, int32_t i
 float highestPhotonEnergy(const SpectrumTable& spectrum);
 
 // Checks across files: the material table must enclose every simulated energy with positive
-// coefficients, and every bin's photon count must fit a 32-bit integer.
+// coefficients, and every bin's photon count must fit a 32-bit integer, with at least one photon
+// in all (a run without photons has no figure to show).
 void checkMaterialCoversSpectrum(const MaterialTable& material, const SpectrumTable& spectrum,
                                  const std::string& materialFile);
 void checkHistories(const SpectrumTable& spectrum, const RunParameters& parameters,

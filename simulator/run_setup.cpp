@@ -9,6 +9,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/data_folder.h"
+#include "common/file_replace.h"
 #include "geometry.h"
 #include "history_tallies.h"
 #include "study_run.h"
@@ -74,7 +76,8 @@ std::optional<std::string> folderProblem(const std::string& fileName) {
     return "'" + folder + "' is not a folder";
   if (access(folder.c_str(), W_OK | X_OK) != 0)
     return "folder '" + folder + "': " + std::strerror(errno);
-  return std::nullopt;
+  // The permission bits pass for root everywhere; /proc and read-only mounts still refuse.
+  return common::CreationProblem(fileName);
 }
 
 std::array<std::string, 9> fullHeaderLines(const std::string& content) {
@@ -135,6 +138,62 @@ std::vector<std::string> tallyLimitWarnings(const RunParameters& p) {
                        "20 cm are not scored");
   }
   return warnings;
+}
+
+std::vector<std::string> missingInputLines() {
+  std::vector<std::string> missing;
+  for (const char* name : InputFiles) {
+    struct stat info {};
+    if (stat(name, &info) != 0)
+      missing.push_back(name);
+  }
+  if (missing.empty())
+    return {};
+  const common::WhereToLook first = common::WhereToLookFor(missing.front());
+  std::vector<std::string> lines;
+  std::string where = "looked for " + missing.front() + " in " + first.LookedIn;
+  if (!first.ShippedCopyIn.empty())
+    where += "; the shipped copy is in " + first.ShippedCopyIn;
+  lines.push_back(where);
+  if (missing.size() == 1)
+    return lines;
+  std::string shipped, notShipped;
+  for (std::size_t i = 1; i < missing.size(); ++i) {
+    std::string& list =
+        common::WhereToLookFor(missing[i]).ShippedCopyIn.empty() ? notShipped : shipped;
+    list += (list.empty() ? "" : ", ") + missing[i];
+  }
+  std::string also = "missing as well in " + first.LookedIn + ": ";
+  if (!shipped.empty()) {
+    also += shipped;
+    if (!first.ShippedCopyIn.empty())
+      also += " (shipped copies in " + first.ShippedCopyIn + ")";
+  }
+  if (!notShipped.empty())
+    also += (shipped.empty() ? "" : "; ") + notShipped;
+  lines.push_back(also);
+  for (const std::string& name : missing) {
+    if (name == "B_FLUEN.dat") {
+      lines.push_back(
+          "B_FLUEN.dat is the spectrum: write it with fluencalc (or the calculator "
+          "window) in " +
+          first.LookedIn);
+    }
+  }
+  return lines;
+}
+
+std::string resultNameOf(const RunParameters& parameters, bool wholeLine, std::string& cutWarning) {
+  cutWarning.clear();
+  if (wholeLine)
+    return parameters.resultFileLine;
+  if (parameters.resultFileLine != parameters.resultFileName) {
+    cutWarning = "Phantom.dat, line 6: the result file name is cut after 30 characters to '" +
+                 parameters.resultFileName +
+                 "', as the console run reads it (runs with --seed or --no-wait take the whole "
+                 "line, --result any name)";
+  }
+  return parameters.resultFileName;
 }
 
 std::string localTimeText() {

@@ -139,20 +139,18 @@ companion::CompanionData describeRun(const LoadedInput& in, const RunOptions& o)
 
 // Reports an input file the run cannot use and returns the exit status.
 int reportInputError(const InputError& error, const RunOptions& o) {
-  // Too many histories for a bin's 32-bit count, when they came from the command line.
-  if (o.histories &&
-      std::string(error.what()).find("histories is too large") != std::string::npos) {
-    return xray::cli::usageError(Program, std::string("--histories: ") + error.what(), std::cerr);
-  }
+  // Histories too many for a bin's 32-bit count, or too few for any photon, when they came from
+  // the command line: the option is at fault, not Phantom.dat.
+  if (o.histories && error.problem.starts_with("the number of histories"))
+    return xray::cli::usageError(Program, "--histories: " + error.problem, std::cerr);
   const int status = fail(std::string("cannot use input file ") + error.what());
-  // A file not found: say where it was looked for and where the shipped copies are.
+  // A file not found: say where it was looked for, every other input file missing too and
+  // where the shipped copies are.
   std::error_code missing;
   if (!std::filesystem::exists(error.file, missing)) {
-    const common::WhereToLook where = common::WhereToLookFor(error.file);
-    std::cerr << Program << ": looked for " << error.file << " in " << where.LookedIn;
-    if (!where.ShippedCopyIn.empty())
-      std::cerr << "; the shipped copy is in " << where.ShippedCopyIn;
-    std::cerr << std::endl;
+    for (const std::string& line : missingInputLines())
+      std::cerr << Program << ": " << line << '\n';
+    std::cerr << std::flush;
   }
   return status;
 }
@@ -278,10 +276,26 @@ int runSimulation(const RunOptions& o, const Checkpoint* resumed,
     return reportInputError(error, o);
   }
   const InputData& input = in.data;
-  std::string resultName = o.result.value_or(input.parameters.resultFileName);
+  for (const std::string& warning : input.parameters.warnings)
+    warn(warning);
+  // The console run without options reads the name as described; runs with options take the
+  // whole line.
+  const bool described = console && !o.seed;
+  std::string cutWarning;
+  std::string resultName =
+      o.result.value_or(resultNameOf(input.parameters, !described, cutWarning));
+  if (!o.result && !cutWarning.empty())
+    warn(cutWarning);
   if (o.split() && resultName.empty()) {
     return xray::cli::usageError(
         Program, "--part: Phantom.dat line 6 is blank; name the result with --result", std::cerr);
+  }
+  // Without the console nobody could answer the prompt for a name.
+  if (!console && resultName.empty()) {
+    return xray::cli::usageError(Program,
+                                 "--no-wait: Phantom.dat line 6 (the result file name) is blank; "
+                                 "name the result with --result",
+                                 std::cerr);
   }
   const std::string partialName =
       o.split() ? partialFileName(resultName, o.partK, o.partN) : std::string();
@@ -290,6 +304,10 @@ int runSimulation(const RunOptions& o, const Checkpoint* resumed,
     const std::string& target = o.split() ? partialName : resultName;
     if (const auto problem = folderProblem(target)) {
       return fail("cannot create '" + target + "': " + *problem);
+    }
+    const std::string companion = o.split() ? partialName : companionFileName(resultName);
+    if (const auto foreign = companion::foreignFileAt(companion)) {
+      warn("'" + companion + "': " + *foreign + "; it will be kept and no companion file written");
     }
   }
   for (const std::string& warning : tallyLimitWarnings(input.parameters))

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The main job: seed the working folder work/ from data/ (files already there are kept), then
-# open the calculator window fluenview-en there. Without a display the headless pipeline runs
-# instead: fluencalc computes the spectrum at the calculator's start-up values, prints the beam
-# and its figures, and the next steps are named.
+# open the calculator window fluenview-en there. Without a display the worked example runs
+# instead (tools/run-demo.sh, in work/demo/): the spectrum, a seeded study run with its progress
+# line, the summary with the scatter-to-primary ratio and its standard error, the pictures.
 set -euo pipefail
 build_dir=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,12 +11,11 @@ cd "$root/work"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$root/$build_dir/bin/fluenview-en"
 fi
-echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): running the headless pipeline instead."
-"$root/$build_dir/bin/fluencalc"
+echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): the calculator window cannot open;"
+echo "running the worked example on the command line instead."
+echo
+"$root/tools/run-demo.sh" "$build_dir"
 cat <<NEXT
-The spectrum above is in $root/work/B_FLUEN.dat. Next steps:
-  - another beam:      cd work && ../$build_dir/bin/fluencalc --kv 80 --al 2   (fluencalc --help)
-  - simulate it:       cd work && printf '\n\n' | ../$build_dir/bin/phantomrun  (edit Phantom.dat first)
-  - draw the result:   ../$build_dir/bin/phantomview work/Result.dat
-  - the whole example: make demo (in work/demo/, your files in work/ are kept)
+  - your own working folder, with the data files: cd work && ../$build_dir/bin/fluencalc --kv 80 --al 2
+  - the calculator window: make run on a machine with a display
 NEXT

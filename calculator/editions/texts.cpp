@@ -1,6 +1,7 @@
 // Filling a failure wording with the failure's details.
 #include "calculator/editions/texts.h"
 
+#include <filesystem>
 #include <string_view>
 
 namespace editions {
@@ -61,8 +62,14 @@ std::string DescribeFailure(const FailureWording& wording, const engine::Failure
   if (!failure.LookedIn.empty()) {
     const std::string& where =
         failure.ShippedCopyIn.empty() ? wording.LookedIn : wording.LookedInWithShippedCopy;
+    // The line names the folder, so the file goes by its bare name ("Looked for X.ele in
+    // /usr/share/xray-toolset", not the folder twice).
+    engine::Failure bare = failure;
+    const std::string name = std::filesystem::path(failure.File).filename().string();
+    if (!name.empty())
+      bare.File = name;
     if (!where.empty())
-      message += "\n" + Fill(wording, where, failure);
+      message += "\n" + Fill(wording, where, bare);
   }
   return message;
 }

@@ -179,17 +179,22 @@ TEST(EditionTextsTest, FailureDetailsFillTheWordingOnce) {
 // A file that was not found adds where it was looked for, and where its shipped copy is.
 TEST(EditionTextsTest, AMissingFileSaysWhereToLook) {
   const struct {
-    std::string lookedIn, shipped, expected;
+    std::string file, lookedIn, shipped, expected;
   } cases[] = {
-      {"", "", "Mus-KV.dat: cannot be opened"},
-      {"/home/u", "", "Mus-KV.dat: cannot be opened\nLooked for Mus-KV.dat in /home/u"},
-      {"/home/u", "/usr/share/xray-toolset",
+      {"Mus-KV.dat", "", "", "Mus-KV.dat: cannot be opened"},
+      {"Mus-KV.dat", "/home/u", "",
+       "Mus-KV.dat: cannot be opened\nLooked for Mus-KV.dat in /home/u"},
+      {"Mus-KV.dat", "/home/u", "/usr/share/xray-toolset",
        "Mus-KV.dat: cannot be opened\nLooked for Mus-KV.dat in /home/u; the shipped copy is in "
+       "/usr/share/xray-toolset"},
+      // A file named with its folder: the second line names the folder once.
+      {"/usr/share/xray-toolset/X.ele", "/usr/share/xray-toolset", "",
+       "/usr/share/xray-toolset/X.ele: cannot be opened\nLooked for X.ele in "
        "/usr/share/xray-toolset"},
   };
   for (const auto& c : cases) {
     const engine::Failure missing{.Reason = engine::FailureReason::FileCannotBeOpened,
-                                  .File = "Mus-KV.dat",
+                                  .File = c.file,
                                   .LookedIn = c.lookedIn,
                                   .ShippedCopyIn = c.shipped};
     EXPECT_EQ(DescribeFailure(EnglishTexts().Failures, missing), c.expected);

@@ -79,6 +79,10 @@ struct CompanionData {
   std::string endTime;
   double cpuSeconds = 0.0;   // processor time of the simulation, all threads
   double wallSeconds = 0.0;  // elapsed time of the simulation
+  // How the four times above were combined from the partial files of a merged run (empty for a
+  // run in one process): the earliest start, the latest end, the processor times summed and
+  // the longest part's elapsed time.
+  std::string timesCombined;
   // Means per history (keV) and their standard errors.
   Map filmTotal, filmTotalError;
   Map filmPrimary, filmPrimaryError;

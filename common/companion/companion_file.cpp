@@ -1,6 +1,9 @@
 #include "common/companion/companion_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <stdexcept>
 
 #include "common/companion/hdf5_io.h"
 
@@ -16,6 +19,15 @@ constexpr const char* PartialKind = "phantomrun partial";
 constexpr int32_t FormatVersion = 1;
 
 constexpr const char* PerHistory = "keV per history";
+
+// How the rows and columns of the maps lie, said in every map: the film maps run from y = 0
+// down the rows, while phantomview's film pictures and TIFF files put y upward.
+constexpr const char* FilmOrientation =
+    "row 0 is y 0 to 0.2 cm, column 0 is x 0 to 0.2 cm (rows in the order of the result file); "
+    "phantomview's TIFF and PNG film maps put y upward, their top row being y 39.8 to 40 cm";
+constexpr const char* SliceOrientation =
+    "row 0 is depth 0 to 0.2 cm, column 0 is x 0 to 0.2 cm, as in phantomview's TIFF and PNG "
+    "slice maps";
 
 // The shapes of the maps, rows by columns: film maps [iy][ix], slice maps [iz][ix].
 struct MapShape {
@@ -42,6 +54,11 @@ class Writer {
   void number(hid_t object, const char* name, const T& value) {
     writeNumberAttribute<T>(object, name, value);
   }
+  // A text attribute that is there only when not empty.
+  void optionalText(hid_t object, const char* name, const std::string& value) {
+    if (!value.empty())
+      writeStringAttribute(object, name, value);
+  }
   // An attribute that is there only when `present`.
   template <class T>
   void optionalNumber(hid_t object, const char* name, const bool& present, const T& value) {
@@ -56,8 +73,7 @@ class Writer {
     Handle set = writeDataset(parent, name, {}, &value);
     writeStringAttribute(set, "unit", unit);
   }
-  void map(hid_t parent, const char* name, const Map& map, MapShape /*shape*/,
-           const char* meaning) {
+  void map(hid_t parent, const char* name, const Map& map, MapShape shape, const char* meaning) {
     if (map.values.size() != static_cast<std::size_t>(map.rows) * map.columns)
       throw Hdf5Failure(std::string("map ") + name + " has the wrong number of cells");
     Handle set = writeDataset(parent, name,
@@ -65,6 +81,8 @@ class Writer {
                               map.values.data());
     writeStringAttribute(set, "unit", PerHistory);
     writeStringAttribute(set, "meaning", meaning);
+    writeStringAttribute(set, "orientation",
+                         shape.rows == FilmMap.rows ? FilmOrientation : SliceOrientation);
   }
   void span(hid_t parent, const char* name, const xray::CellRange& s) {
     const int32_t cells[2] = {s.first, s.last};
@@ -101,6 +119,9 @@ class Reader {
   template <class T>
   void number(hid_t object, const char* name, T& value) {
     value = readNumberAttribute<T>(object, name);
+  }
+  void optionalText(hid_t object, const char* name, std::string& value) {
+    value = attributeExists(object, name) ? readStringAttribute(object, name) : std::string();
   }
   template <class T>
   void optionalNumber(hid_t object, const char* name, bool& present, T& value) {
@@ -160,6 +181,7 @@ void companionFields(Io& io, hid_t file, Data& d) {
   io.text(file, "end_time", d.endTime);
   io.number(file, "cpu_seconds", d.cpuSeconds);
   io.number(file, "wall_seconds", d.wallSeconds);
+  io.optionalText(file, "times_combined", d.timesCombined);
 
   io.lines(file, "spectrum_header", d.spectrumHeader, "spectrum_header");
 
@@ -251,15 +273,48 @@ PartialState readPartialContent(hid_t file) {
   return p;
 }
 
+// Refuses to write over a file phantomrun did not write.
+void keepForeignFile(const std::string& path) {
+  if (const auto problem = foreignFileAt(path)) {
+    throw std::runtime_error("companion file '" + path + "' not written: " + *problem +
+                             "; that file is kept as it is (rename it, or name the result "
+                             "otherwise)");
+  }
+}
+
 }  // namespace
+
+std::optional<std::string> foreignFileAt(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return std::nullopt;
+  std::string kind;
+  try {
+    readFileWith(path, [&](hid_t file) {
+      if (attributeExists(file, "file_kind"))
+        kind = readStringAttribute(file, "file_kind");
+    });
+  } catch (const std::runtime_error& e) {
+    return std::string("a file of that name is there that phantomrun did not write (") + e.what() +
+           ")";
+  }
+  if (kind == CompanionKind || kind == PartialKind)
+    return std::nullopt;
+  return "a file of that name is there that phantomrun did not write (" +
+         (kind.empty() ? std::string("an HDF5 file without its file_kind")
+                       : "an HDF5 file of file_kind '" + kind + "'") +
+         ")";
+}
 
 void writeCompanionFile(const std::string& path, const CompanionData& data) {
   silenceLibrary();
+  keepForeignFile(path);
   replaceFileWith(path, [&](hid_t file) { writeCompanionContent(file, data, CompanionKind); });
 }
 
 void writePartialFile(const std::string& path, const PartialData& data) {
   silenceLibrary();
+  keepForeignFile(path);
   replaceFileWith(path, [&](hid_t file) {
     writeCompanionContent(file, data.companion, PartialKind);
     Handle partial = createGroup(file, "partial");

@@ -179,5 +179,33 @@ TEST_F(FileReplaceTest, AWriterThatCreatesTheFileByName) {
   EXPECT_EQ(Read(target), "new");
 }
 
+// The probe finds what a check of the folder's permission bits misses (root passes them
+// everywhere, /proc and read-only mounts refuse files all the same) and leaves nothing behind.
+TEST_F(FileReplaceTest, CreationProblemIsFoundBeforeAnyWork) {
+  const struct {
+    std::string path;
+    const char* reason;  // nullptr: the file can be created
+  } cases[] = {
+      {Path("result.dat"), nullptr},
+      {Path("missing/result.dat"), "No such file or directory"},
+      {"/proc/result.dat", "No such file or directory"},
+      {"/proc/self/result.dat", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::optional<std::string> problem = CreationProblem(c.path);
+    if (c.reason)
+      EXPECT_EQ(problem, c.reason);
+    else
+      EXPECT_EQ(problem, std::nullopt);
+  }
+  EXPECT_TRUE(Names().empty());
+  // An existing file is not touched.
+  Write(Path("result.dat"), "old");
+  EXPECT_EQ(CreationProblem(Path("result.dat")), std::nullopt);
+  EXPECT_EQ(Read(Path("result.dat")), "old");
+  EXPECT_EQ(Names(), std::set<std::string>{"result.dat"});
+}
+
 }  // namespace
 }  // namespace common

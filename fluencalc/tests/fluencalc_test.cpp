@@ -158,6 +158,12 @@ TEST_F(FluencalcTest, OutAndDataNameTheFilesAndOutputsAreCheckedFirst) {
       {{"--csv", "missing/s.csv"}, kExitFailure, "--csv 'missing/s.csv': there is no folder"},
       {{"--csv", "tables"}, kExitFailure, "--csv 'tables' is a folder"},
       {{"--out", "missing/B.dat"}, kExitFailure, "--out 'missing/B.dat': there is no folder"},
+      {{"--out", "/proc/B.dat"},
+       kExitFailure,
+       "--out '/proc/B.dat': cannot create it: No such file or directory"},
+      {{"--csv", "/proc/s.csv"},
+       kExitFailure,
+       "--csv '/proc/s.csv': cannot create it: No such file or directory"},
       {{"--out", "x.dat", "--csv", "./x.dat"}, kExitUsage, "--csv and --out name the same file"},
   };
   for (const auto& c : cases) {

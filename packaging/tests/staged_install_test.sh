@@ -42,6 +42,11 @@ for program in fluencalc phantomrun phantomview; do
   [ "$("$bin/$program" --version)" = "$program $version" ] || fail "$program --version"
   zcat "$prefix/$mandir/man1/$program.1.gz" | grep -q '^\.TH' || fail "man page of $program"
 done
+# phantomrun's page goes beyond --help: its input files, the study mode, the cluster recipes.
+for section in 'INPUT FILES' 'STUDY MODE' 'SPLIT RUNS AND CLUSTERS'; do
+  zcat "$prefix/$mandir/man1/phantomrun.1.gz" | grep -q "^\.SH \"$section\"" ||
+    fail "man phantomrun lacks $section"
+done
 
 # The copyright file as Debian reads it (python3-debian, strict): every file under the licence
 # of LICENSE, whose copyright line and terms it carries word for word.

@@ -62,6 +62,50 @@ TEST(Comparison, JudgesEveryFigureByItsZScore) {
   EXPECT_EQ(compareRuns(a, b).verdict, Verdict::Differ);
 }
 
+// Runs that draw the same random numbers: the same inputs are not judged, other inputs are
+// judged with a note; other seeds or generators are independent.
+TEST(Comparison, SaysWhenTheRunsShareTheirRandomNumbers) {
+  struct Case {
+    const char* name;
+    const char* generatorB;
+    std::optional<std::uint64_t> seedB;
+    double leadB;
+    Dependence dependence;
+    Verdict verdict;
+  };
+  const char* philox = "Philox4x32-10, 24 bits";
+  const char* reference = "reference lagged Fibonacci, 14 bits";
+  const Case cases[] = {
+      {"same seed and inputs", philox, 7, 1.0, Dependence::SameStreams, Verdict::CannotJudge},
+      {"same seed, more lead", philox, 7, 2.0, Dependence::SharedStreams, Verdict::Agree},
+      {"other seed", philox, 8, 1.0, Dependence::Independent, Verdict::Agree},
+      {"other generator", reference, {}, 1.0, Dependence::Independent, Verdict::Agree},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewData a = plainView("A.dat");
+    ViewData b = plainView("B.dat");
+    a.run.generator = philox;
+    a.run.seed = 7;
+    b.run.generator = c.generatorB;
+    b.run.seed = c.seedB;
+    b.run.leadThicknessMm = c.leadB;
+    a.summary.meanFilmOpen = {1.0, 0.03};
+    b.summary.meanFilmOpen = {0.99, 0.04};
+    const Comparison comparison = compareRuns(a, b);
+    EXPECT_EQ(comparison.dependence, c.dependence);
+    EXPECT_EQ(comparison.verdict, c.verdict);
+    const std::string text = comparisonText(comparison, a, b);
+    EXPECT_EQ(text.find("Not independent: A and B have the same inputs") != std::string::npos,
+              c.dependence == Dependence::SameStreams)
+        << text;
+    EXPECT_EQ(text.find("Correlated: A and B share their random numbers (seed 7 of Philox") !=
+                  std::string::npos,
+              c.dependence == Dependence::SharedStreams)
+        << text;
+  }
+}
+
 TEST(Comparison, WithoutUncertaintiesCannotJudge) {
   const ViewData a = plainView("A.dat");
   const Comparison c = compareRuns(a, a);

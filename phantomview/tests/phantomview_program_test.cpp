@@ -74,6 +74,18 @@ TEST(PhantomviewProgram, CommandLineFollowsTheToolSetConventions) {
       {{"Result.dat", "--bogus"}, 2, "", "phantomview: "},
       {{"Result.dat", "Other.dat"}, 2, "", "phantomview: "},
       {{"Missing.dat"}, 1, "", "phantomview: cannot open result file 'Missing.dat'"},
+      {{"Result.dat", "--out", "/proc/pictures"},
+       1,
+       "",
+       "phantomview: cannot create the folder '/proc/pictures': No such file or directory"},
+      {{"Result.dat", "--out", "/proc"},
+       1,
+       "",
+       "phantomview: cannot write into the folder '/proc': No such file or directory"},
+      {{"Result.dat", "--out", "Result.dat"},
+       1,
+       "",
+       "phantomview: cannot create the folder 'Result.dat'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.empty() ? "(no arguments)" : c.arguments.back());
@@ -104,10 +116,15 @@ TEST(PhantomviewProgram, DrawsUncertaintiesFromTheCompanionAndComparesRuns) {
                            "Study-film-error.tif", "Study-slice-scatter-error.tif"})
     EXPECT_TRUE(fs::is_regular_file(scratch.path / name)) << name;
 
-  // A run compared with itself agrees; without uncertainties nothing can be judged (status 3).
+  // A run compared with itself is no independent run: not judged (status 3); without
+  // uncertainties nothing can be judged either.
   result = run(scratch, {"Study.dat", "--compare", "Study.dat"});
-  EXPECT_EQ(result.status, 0) << result.error;
-  EXPECT_NE(result.output.find("Verdict: A and B AGREE"), std::string::npos) << result.output;
+  EXPECT_EQ(result.status, 3) << result.error;
+  EXPECT_NE(result.output.find("Not independent: A and B have the same inputs and the same random "
+                               "numbers (seed 7 of Philox4x32-10"),
+            std::string::npos)
+      << result.output;
+  EXPECT_NE(result.error.find("not independent runs"), std::string::npos) << result.error;
   EXPECT_TRUE(fs::is_regular_file(scratch.path / "Study-vs-Study-film-significance.png"));
   result = run(scratch, {"Result.dat", "--compare=Study.dat"});
   EXPECT_EQ(result.status, 3);
@@ -123,6 +140,44 @@ TEST(PhantomviewProgram, DrawsUncertaintiesFromTheCompanionAndComparesRuns) {
       << result.error;
   EXPECT_FALSE(fs::exists(scratch.path / "Result-film-error.png"));
   EXPECT_TRUE(fs::exists(scratch.path / "Result-film.png"));
+}
+
+// Results of one name in different folders: each comparison keeps its own outputs; runs of
+// different seeds are judged, and the film per cm^2 is 25 times the film per cell.
+TEST(PhantomviewProgram, ComparisonsNameTheirOutputsAndFilmMapsComePerArea) {
+  const Scratch scratch;
+  for (const uint64_t seed : {7, 8, 9}) {
+    companion::CompanionData c = testing::emptyCompanion(4);
+    c.seed = seed;
+    testing::cell(c.filmTotal, 60, 60) = 1.0;
+    testing::cell(c.filmTotalError, 60, 60) = 0.5;
+    c.summary.meanFilmOpen = {0.01 + 0.001 * static_cast<double>(seed - 7), 0.002};
+    const fs::path folder = scratch.path / ("run" + std::to_string(seed));
+    fs::create_directory(folder);
+    std::ofstream(folder / "Study.dat", std::ios::binary)
+        << testing::resultText(testing::resultOf(c));
+    companion::writeCompanionFile((folder / "Study.h5").string(), c);
+  }
+  auto result = run(scratch, {"run7/Study.dat", "--compare", "run8/Study.dat"});
+  EXPECT_EQ(result.status, 0) << result.error;
+  EXPECT_NE(result.output.find("Verdict: A and B AGREE"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("Not independent"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("Correlated"), std::string::npos) << result.output;
+  result = run(scratch, {"run7/Study.dat", "--compare", "run9/Study.dat"});
+  EXPECT_EQ(result.status, 0) << result.error;
+  EXPECT_TRUE(fs::exists(scratch.path / "run7" / "Study-vs-run8-Study-comparison.txt"));
+  EXPECT_TRUE(fs::exists(scratch.path / "run7" / "Study-vs-run9-Study-comparison.txt"));
+
+  result = run(scratch, {"run7/Study.dat", "--per-area", "--csv", "--tiff", "--out", "area"});
+  EXPECT_EQ(result.status, 0) << result.error;
+  // 0.01 keV per history per 0.04 cm^2 cell is 0.25 keV per history per cm^2.
+  EXPECT_NE(result.output.find("mean signal in keV per history per cm\u00b2"), std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("0.250 \u00b1 0.050"), std::string::npos) << result.output;
+  std::ifstream csv(scratch.path / "area" / "Study-film.csv");
+  std::string first;
+  std::getline(csv, first);
+  EXPECT_EQ(first, "# film map, all photons: means, keV per history per cm\u00b2");
 }
 
 }  // namespace

@@ -123,8 +123,30 @@ TEST(SummaryText, ShowsHeadersParametersAndFigures) {
         "  Histories           1000\n", "(y 5.0 to 35.0 cm)", "open half  (x 5.0 to 20.0 cm)  2\n",
         "under lead (x 20.0 to 35.0 cm)  0.5\n", "lead / open ratio   0.25\n",
         "  open half           1\n", "  under lead          4\n",
-        "  not known: the result file does not split the film signal"}) {
+        "  not known: the result file does not split the film signal",
+        "summed over depth 0 to 10.0 cm (the whole phantom) across"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nnot in\n" << text;
+  }
+}
+
+// The slice is scored to 20 cm: a thicker phantom's slice figures say so instead of claiming
+// every depth.
+TEST(SummaryText, SliceFiguresNameTheDepthsScored) {
+  const struct {
+    double thicknessCm;
+    const char* depths;
+  } cases[] = {
+      {20.0, "depth 0 to 20.0 cm (the whole phantom)"},
+      {25.0,
+       "depth 0 to 20.0 cm only (the phantom is 25.0 cm thick; deeper deposits are not "
+       "scored)"},
+  };
+  for (const auto& c : cases) {
+    ResultData d = knownResult();
+    d.phantomThicknessCm = c.thicknessCm;
+    const std::string text = summaryText(viewOfResult(d, "Result.dat"), "Result.dat");
+    EXPECT_NE(text.find(std::string("summed over ") + c.depths), std::string::npos) << text;
+    EXPECT_EQ(text.find("all depths"), std::string::npos);
   }
 }
 

@@ -215,6 +215,14 @@ TEST(InputDataTest, RejectsDataTheTransportCannotUse) {
        "Phantom.dat, line 5", "must be positive"},
       {"bin counts overflow", [](auto& d) { replaceLine(d.path / "Phantom.dat", 5, "1.0E12"); },
        "Phantom.dat, line 5", "would exceed 2147483647"},
+      // Runs whose every summary figure would be undefined.
+      {"no field", [](auto& d) { replaceLine(d.path / "Phantom.dat", 3, "0"); },
+       "Phantom.dat, line 3", "the field size (0 cm) must be at least 0.2 cm"},
+      {"a field between two cell centres",
+       [](auto& d) { replaceLine(d.path / "Phantom.dat", 3, "0.19"); }, "Phantom.dat, line 3",
+       "must be at least 0.2 cm"},
+      {"no bin gets a photon", [](auto& d) { replaceLine(d.path / "Phantom.dat", 5, "0.9"); },
+       "Phantom.dat, line 5", "the number of histories (0.9) is too small"},
       {"no result name line",
        [](auto& d) {
          testing::writeFile(d.path / "Phantom.dat", "1\r\n10\r\n30\r\n100\r\n1000\r\n");
@@ -233,6 +241,47 @@ TEST(InputDataTest, RejectsDataTheTransportCannotUse) {
       EXPECT_NE(message.find(c.where), std::string::npos) << c.name << ": " << message;
       EXPECT_NE(message.find(c.problem), std::string::npos) << c.name << ": " << message;
     }
+  }
+}
+
+// "10,5" reads as 10, as the free format describes; the reading is kept and each such value is
+// warned of with its file, line, text and the value used.
+TEST(InputDataTest, DecimalCommasAreReadAsDescribedAndWarnedOf) {
+  const struct {
+    int line;
+    const char* text;
+    float value;
+    const char* warning;  // nullptr: none
+  } cases[] = {
+      {2, "10,5", 10.0f,
+       "Phantom.dat, line 2: the phantom thickness '10,5' is read as 10 (the decimal point is "
+       "'.'; a comma ends the value)"},
+      {1, "0,5 mm", 0.0f, "Phantom.dat, line 1: the lead thickness '0,5' is read as 0"},
+      {5, "2,0E4", 2.0f, "Phantom.dat, line 5: the number of histories '2,0E4' is read as 2"},
+      {3, "30, 40", 30.0f, nullptr},  // a list, not a decimal comma
+      {3, "30.5,1", 30.5f, nullptr},  // already has its decimal point
+      {3, "30,", 30.0f, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ScratchDirectory dir;
+    copyFixtures(dir);
+    replaceLine(dir.path / "Phantom.dat", c.line, c.text);
+    RunParameters p;
+    try {
+      p = loadRunParameters((dir.path / "Phantom.dat").string());
+    } catch (const InputError& error) {
+      ADD_FAILURE() << error.what();
+      continue;
+    }
+    const float values[] = {p.leadThickness, p.phantomThickness, p.fieldSize, p.ffd, p.histories};
+    EXPECT_EQ(values[c.line - 1], c.value);
+    if (!c.warning) {
+      EXPECT_TRUE(p.warnings.empty());
+      continue;
+    }
+    ASSERT_EQ(p.warnings.size(), 1u);
+    EXPECT_NE(p.warnings[0].find(c.warning), std::string::npos) << p.warnings[0];
   }
 }
 

@@ -88,6 +88,8 @@ TEST(PhantomrunStudyTest, AnUnwritableResultFolderIsReportedFirst) {
       {"--no-wait", "--result", "nodir/r.dat"},
       {"--seed", "1", "--part", "1/2", "--result", "nodir/r.dat"},
       {"--result", "Phantom.dat/r.dat"},
+      // A folder whose permission bits let root in but which takes no files.
+      {"--seed", "1", "--no-wait", "--result", "/proc/r.dat"},
   };
   RunDirectory dir;
   for (const auto& arguments : cases) {
@@ -206,12 +208,19 @@ TEST_F(SeededRunTest, MergeRefusesOverlapGapAndMismatch) {
     const char* message;
   };
   const Case cases[] = {
-      {{"split.dat.part1-2.h5"}, "gap: chunks 2 to 3 of 4 are in none of the partial files"},
-      {{"split.dat.part2-2.h5"}, "gap: chunks 0 to 1 of 4"},
-      {{"split.dat.part1-2.h5", "split.dat.part1-2.h5"}, "overlap: chunks 0 to 1"},
+      {{"split.dat.part1-2.h5"},
+       "gap: chunks 2 to 3 of 4 are in none of the partial files (missing: "
+       "'split.dat.part2-2.h5', beside 'split.dat.part1-2.h5' (part 1 of 2, chunks 0 to 1))"},
+      {{"split.dat.part2-2.h5"},
+       "gap: chunks 0 to 1 of 4 are in none of the partial files "
+       "(missing: 'split.dat.part1-2.h5'"},
+      {{"split.dat.part1-2.h5", "split.dat.part1-2.h5"},
+       "overlap: chunks 0 to 1 are in 'split.dat.part1-2.h5', which is given twice"},
       {{"split.dat.part1-2.h5", "split.dat.part1-3.h5", "split.dat.part2-2.h5"},
-       "overlap: chunk 0"},
-      {{"split.dat.part1-2.h5", "other.dat.part2-2.h5"}, "mismatched inputs"},
+       "overlap: chunk 0 are in both 'split.dat.part1-"},
+      {{"split.dat.part1-2.h5", "other.dat.part2-2.h5"},
+       "mismatched inputs: 'split.dat.part1-2.h5' and 'other.dat.part2-2.h5' come from different "
+       "runs (they differ in seed 7 and 8)"},
       {{"split.dat.part1-2.h5", "one.h5"}, "'one.h5'"},
       {{"split.dat.part1-2.h5", "missing.h5"}, "'missing.h5'"},
   };

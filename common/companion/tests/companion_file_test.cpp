@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/companion/hdf5_io.h"
 #include "testing/scratch_directory.h"
 
 namespace phantomrun::companion {
@@ -121,6 +122,86 @@ TEST(CompanionFileTest, FailuresNameTheFileAndKeepTheEarlierOne) {
       EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
     }
   }
+}
+
+// A file of the companion's name that phantomrun did not write is kept, and the write refused
+// with its name; phantomrun's own companion and partial files are replaced.
+TEST(CompanionFileTest, FilesOfOtherProgramsAreNeverReplaced) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    bool replaced;
+    const char* problem;
+  } cases[] = {
+      {"notes", [](const std::string& p) { xray::testing::writeFile(p, "my notes"); }, false,
+       "not an HDF5 file"},
+      {"empty file", [](const std::string& p) { xray::testing::writeFile(p, ""); }, false,
+       "not an HDF5 file"},
+      {"HDF5 of another program",
+       [](const std::string& p) { hdf5::replaceFileWith(p, [](hid_t) {}); }, false,
+       "an HDF5 file without its file_kind"},
+      {"companion file", [](const std::string& p) { writeCompanionFile(p, sampleData()); }, true,
+       nullptr},
+      {"partial file",
+       [](const std::string& p) {
+         writePartialFile(p, PartialData{sampleData(), {}});
+       },
+       true, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    const std::string path = dir.file("Result.h5");
+    c.make(path);
+    const std::string before = xray::testing::readFile(path);
+    CompanionData d = sampleData();
+    d.programVersion = "replaced";
+    if (c.replaced) {
+      EXPECT_EQ(foreignFileAt(path), std::nullopt);
+      writeCompanionFile(path, d);
+      EXPECT_EQ(readCompanionFile(path).programVersion, "replaced");
+      continue;
+    }
+    ASSERT_TRUE(foreignFileAt(path).has_value());
+    EXPECT_NE(foreignFileAt(path)->find(c.problem), std::string::npos) << *foreignFileAt(path);
+    for (const bool partial : {false, true}) {
+      try {
+        if (partial)
+          writePartialFile(path, PartialData{d, {}});
+        else
+          writeCompanionFile(path, d);
+        ADD_FAILURE() << "replaced";
+      } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("companion file '" + path +
+                                             "' not written: a file of that name is there that "
+                                             "phantomrun did not write"),
+                  std::string::npos)
+            << e.what();
+      }
+    }
+    EXPECT_EQ(xray::testing::readFile(path), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+  }
+  EXPECT_EQ(foreignFileAt("/nonexistent/Result.h5"), std::nullopt);
+}
+
+// A merged file says how its times were combined; every map says how its rows and columns lie.
+TEST(CompanionFileTest, TimesAndOrientationAreDescribed) {
+  ScratchDirectory dir;
+  CompanionData d = sampleData();
+  writeCompanionFile(dir.file("One.h5"), d);
+  EXPECT_EQ(readCompanionFile(dir.file("One.h5")).timesCombined, "");
+  d.timesCombined = "merged from 2 partial files: cpu_seconds the sum";
+  writeCompanionFile(dir.file("Merged.h5"), d);
+  EXPECT_EQ(readCompanionFile(dir.file("Merged.h5")).timesCombined, d.timesCombined);
+  hdf5::readFileWith(dir.file("Merged.h5"), [](hid_t file) {
+    hdf5::Handle film = hdf5::openDataset(file, "film/total");
+    EXPECT_EQ(hdf5::readStringAttribute(film, "orientation").rfind("row 0 is y 0 to 0.2 cm", 0),
+              0u);
+    hdf5::Handle slice = hdf5::openDataset(file, "slice/primary_error");
+    EXPECT_EQ(
+        hdf5::readStringAttribute(slice, "orientation").rfind("row 0 is depth 0 to 0.2 cm", 0), 0u);
+  });
 }
 
 }  // namespace
