@@ -150,8 +150,8 @@ void RaiseOutput(const std::string& message) {
   RaiseOf(Family::OutputFile, message, "FileNotReplaced", "", 0);
 }
 
-void RaiseStudy(const std::string& message) {
-  RaiseOf(Family::Study, message, "", "", 0);
+void RaiseStudy(const std::string& message, const std::string& file, int line) {
+  RaiseOf(Family::Study, message, "", file, line);
 }
 
 }  // namespace xray_python

@@ -24,7 +24,9 @@ void BindErrors(pybind11::module_& module);
 // Raises OutputFileError: a file could not be written (the old file is untouched).
 [[noreturn]] void RaiseOutput(const std::string& message);
 
-// Raises StudyError: the inputs of a Monte Carlo run or a result file are unusable.
-[[noreturn]] void RaiseStudy(const std::string& message);
+// Raises StudyError: the inputs of a Monte Carlo run or a result file are unusable; `file` and
+// `line` name the place when known.
+[[noreturn]] void RaiseStudy(const std::string& message, const std::string& file = "",
+                             int line = 0);
 
 }  // namespace xray_python

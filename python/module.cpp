@@ -5,6 +5,7 @@
 #include "python/data_folder.h"
 #include "python/errors.h"
 #include "python/spectrum_binding.h"
+#include "python/study_binding.h"
 
 namespace py = pybind11;
 
@@ -12,11 +13,16 @@ namespace {
 
 constexpr const char* kModuleDoc = R"(X-ray tube spectra, beam quality and a phantom Monte Carlo.
 
-Spectrum   a tungsten-anode tube spectrum (Tucker's model) with its filtration, half-value
-           layers, mean and effective energies, and the exchange file B_FLUEN.dat
+Spectrum        a tungsten-anode tube spectrum (Tucker's model) with its filtration,
+                half-value layers, mean and effective energies, and the exchange file
+simulate        the phantom Monte Carlo of phantomrun (seeded), in this process; returns a Run
+read_result     the result file phantomrun writes
+read_companion  the companion file (.h5) of a run, as a Run
 
 Units: voltages in kV, angles in degrees, thicknesses and half-value layers in mm (of aluminium
-or copper as named), energies in keV. Spectra are relative (per 0.5 keV bin, 300 bins from
+or copper as named), energies in keV; the phantom's thickness, the field and the distances in
+cm, the lead sheet in mm; the Monte Carlo's maps and figures in keV per history (per cell of
+0.2 cm x 0.2 cm), with standard errors. Spectra are relative (per 0.5 keV bin, 300 bins from
 0.5 to 150 keV) and come as read-only numpy arrays that share the module's memory. A value the
 beam does not have (an HVL beyond 30 mm Al / 10 mm Cu) is nan.
 
@@ -42,4 +48,5 @@ PYBIND11_MODULE(xray_toolset, module) {
       },
       "The folder of the shipped data files used when no data= is given, or None.");
   xray_python::BindSpectrum(module);
+  xray_python::BindStudies(module);
 }

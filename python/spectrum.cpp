@@ -5,6 +5,8 @@
 #include <system_error>
 #include <utility>
 
+#include "calculator/editions/texts.h"
+#include "engine/exchange_file.h"
 #include "engine/material_file.h"
 #include "engine/number_format.h"
 #include "engine/text_number.h"
@@ -131,6 +133,15 @@ std::shared_ptr<const CalculatedBeam> SpectrumModel::Beam() const {
   beam->Result = std::move(outcome).Value();
   beam_ = std::move(beam);
   return beam_;
+}
+
+std::string ExchangeBytes(const SpectrumModel& spectrum, const std::string& edition) {
+  const std::shared_ptr<const CalculatedBeam> beam = spectrum.Beam();
+  const editions::EditionTexts& texts =
+      edition == "ja" ? editions::JapaneseTexts() : editions::EnglishTexts();
+  return engine::FormatExchangeFile(
+      engine::BuildExchangeHeader(texts.Header, beam->Conditions, spectrum.Filters()),
+      beam->Result.Photons, beam->Result.PhotonSum, beam->Result.PhotonPeak);
 }
 
 }  // namespace xray_python

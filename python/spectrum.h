@@ -64,6 +64,10 @@ class SpectrumModel {
   mutable std::shared_ptr<const CalculatedBeam> beam_;
 };
 
+// The bytes of the exchange file of the spectrum's beam, with the header of `edition` ("en" or
+// "ja"): what write_exchange writes and what a run takes as its source.
+std::string ExchangeBytes(const SpectrumModel& spectrum, const std::string& edition);
+
 // The attenuation table of a folder, read once and kept while the file stays as it was.
 std::shared_ptr<const engine::Coefficients> TableOf(const std::string& dataFolder);
 
