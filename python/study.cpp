@@ -31,7 +31,7 @@ namespace {
 // Chunks per thread handed to the simulator at a time. Between two such batches the run can
 // stop; within one, the threads share the chunks as in one phantomrun run. The sums are exact
 // integers, so adding the batches gives the sums of the whole run to the last bit. 32 chunks a
-// thread (about half a second) keep the threads' wait for the batch's last chunk near 1 %.
+// thread (half a second to a second) keep the threads' wait for the batch's last chunk near 1 %.
 constexpr uint64_t kBatchChunksPerThread = 32;
 
 // How often the caller hears of the progress, seconds.
@@ -105,7 +105,9 @@ std::optional<RunOutcome> RunSeeded(const RunRequest& request, const RunProgress
   const xray::FieldCells field = xray::FieldCellsFor(d.parameters.fieldSize);
   const RegionMap regions = makeRegionMap(field);
   const HistoryPlan plan = planHistories(d.spectrum, d.parameters.histories);
-  const int32_t threads = request.Threads > 0 ? request.Threads : UsableCores();
+  // No more threads than chunks: a thread without a chunk would only hold its working set.
+  const int32_t threads = static_cast<int32_t>(std::min<uint64_t>(
+      request.Threads > 0 ? request.Threads : UsableCores(), std::max<uint64_t>(plan.chunks(), 1)));
 
   c.startTime = localTimeText();
   const auto wall = std::chrono::steady_clock::now();

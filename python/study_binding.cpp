@@ -9,6 +9,7 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -114,7 +115,10 @@ double NumberOf(const py::dict& study, const char* key, double fallback) {
   if (py::isinstance<py::bool_>(value) ||
       !(py::isinstance<py::int_>(value) || py::isinstance<py::float_>(value)))
     RaiseStudy(std::string("study key '") + key + "' must be a number");
-  return value.cast<double>();
+  const double number = value.cast<double>();
+  if (!std::isfinite(number))
+    RaiseStudy(std::string("study key '") + key + "' must be finite");
+  return number;
 }
 
 // The inputs of a run from a study: a folder laid out as phantomrun's working folder, or a dict
@@ -202,8 +206,9 @@ std::shared_ptr<RunValues> Simulate(const py::object& study, const py::object& h
   request.Threads = threads;
   if (!histories.is_none()) {
     const double h = histories.cast<double>();
-    if (!std::isfinite(h) || h < 1.0)
-      RaiseStudy("histories must be a finite number, at least 1");
+    if (!(h >= 1.0 && h <= std::numeric_limits<float>::max()))
+      RaiseStudy("histories must be a number from 1 to " +
+                 std::to_string(std::numeric_limits<float>::max()));
     request.Histories = static_cast<float>(h);
   }
   if (!result.is_none())
@@ -268,7 +273,7 @@ result     when given, the result file to write (and its companion .h5 beside it
            complete run
 
 The interpreter lock is released while the threads run. Ctrl-C (or an exception from progress)
-stops the run within about half a second and raises; nothing is written then. Returns a Run.
+stops the run within about a second and raises; nothing is written then. Returns a Run.
 Raises StudyError for unusable inputs, naming the file and line.)";
 
 }  // namespace

@@ -91,3 +91,52 @@ class Spectrum:
     def data(self) -> str: ...
     @property
     def beam(self) -> str: ...
+
+class Estimate:
+    """A figure of a run and its standard error; unpacks as (value, error)."""
+    value: float
+    error: float
+    def __init__(self, value: float, error: float) -> None: ...
+    def __iter__(self): ...
+    def __float__(self) -> float: ...
+
+class Run:
+    """A run's values: maps in keV per history per cell (read-only views), summary figures."""
+    summary: dict[str, Estimate]  # mean_film_open, mean_film_lead, lead_to_open, spr_*
+    parameters: dict[str, object]
+    histories_simulated: int
+    wall_seconds: float
+    written: str
+    film_total: FloatArray  # 200 x 200, rows y, columns x
+    film_total_error: FloatArray
+    film_primary: FloatArray
+    film_primary_error: FloatArray
+    film_scattered: FloatArray
+    film_scattered_error: FloatArray
+    slice_primary: FloatArray  # 100 x 200, rows depth, columns x
+    slice_primary_error: FloatArray
+    slice_scattered: FloatArray
+    slice_scattered_error: FloatArray
+
+class ResultFile:
+    """The result file phantomrun writes: raw sums (keV x weight) as written."""
+    headers: list[bytes]
+    parameters: dict[str, float]
+    histories: float
+    film: FloatArray  # 200 x 200
+    primary: FloatArray  # 100 x 200
+    scattered: FloatArray  # 100 x 200
+
+def simulate(
+    study: Union[Path, Mapping[str, object]],
+    *,
+    histories: Optional[float] = None,
+    seed: int = 1,
+    threads: int = 0,
+    progress: Optional[Callable[[int, int], object]] = None,
+    result: Optional[Path] = None,
+) -> Run:
+    """The seeded phantom Monte Carlo in this process, as phantomrun --seed."""
+
+def read_result(path: Path) -> ResultFile: ...
+def read_companion(path: Path) -> Run: ...

@@ -120,7 +120,9 @@ def test_result_file_reader(tmp_path):
     ({"phantom": 10}, {}, 0),
     ({"histories": 0}, {}, 5),
     ({"ffd_cm": 5}, {}, 4),
+    ({"field_cm": float("nan")}, {}, 0),
     ({}, {"histories": 0}, 0),
+    ({}, {"histories": 1e300}, 0),
 ])
 def test_bad_studies_raise(tmp_path, study, keywords, line):
     if study == "missing":
