@@ -18,6 +18,7 @@ Spectrum        a tungsten-anode tube spectrum (Tucker's model) with its filtrat
 simulate        the phantom Monte Carlo of phantomrun (seeded), in this process; returns a Run
 read_result     the result file phantomrun writes
 read_companion  the companion file (.h5) of a run, as a Run
+merge           the partial files of a split seeded run into its result, as phantomrun merge
 
 Units: voltages in kV, angles in degrees, thicknesses and half-value layers in mm (of aluminium
 or copper as named), energies in keV; the phantom's thickness, the field and the distances in

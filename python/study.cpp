@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "cli/version.h"
+#include "common/companion/companion_file.h"
 #include "common/film_region.h"
-#include "companion_file.h"
 #include "history_tallies.h"
 #include "input_data.h"
 #include "result_file.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "companion_data.h"
+#include "common/companion/companion_data.h"
 
 namespace xray_python {
 

@@ -14,15 +14,17 @@
 #include <optional>
 #include <string>
 
-#include "companion_data.h"
-#include "companion_file.h"
+#include "common/companion/companion_data.h"
+#include "common/companion/companion_file.h"
 #include "engine/exchange_file.h"
 #include "input_data.h"
+#include "merge.h"
 #include "python/data_folder.h"
 #include "python/errors.h"
 #include "python/spectrum.h"
 #include "python/study.h"
 #include "result_reader.h"
+#include "result_summary.h"
 
 namespace py = pybind11;
 
@@ -32,7 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using phantomrun::companion::CompanionData;
-using phantomrun::companion::Figure;
+using phantomrun::companion::Estimate;
 using phantomrun::companion::Map;
 
 // The run values a Python object holds (never changed after the run); the arrays it hands out
@@ -93,7 +95,7 @@ py::dict Parameters(const CompanionData& c) {
 py::dict Summary(const CompanionData& c) {
   const auto& s = c.summary;
   py::dict d;
-  const auto add = [&](const char* name, const Figure& f) { d[name] = py::cast(f); };
+  const auto add = [&](const char* name, const Estimate& f) { d[name] = py::cast(f); };
   add("mean_film_open", s.meanFilmOpen);
   add("mean_film_lead", s.meanFilmLead);
   add("lead_to_open", s.leadToOpen);
@@ -249,10 +251,9 @@ std::shared_ptr<RunValues> Simulate(const py::object& study, const py::object& h
   });
 }
 
-std::string EstimateText(const Figure& f) {
-  char text[96];
-  std::snprintf(text, sizeof text, "%.6g ± %.2g", f.value, f.standardError);
-  return text;
+// "value ± error", as phantomview shows the figures.
+std::string EstimateText(const Estimate& f) {
+  return phantomview::formatWithError(f.value, f.error);
 }
 
 constexpr const char* kSimulateDoc =
@@ -279,18 +280,18 @@ Raises StudyError for unusable inputs, naming the file and line.)";
 }  // namespace
 
 void BindStudies(py::module_& module) {
-  py::class_<Figure>(module, "Estimate",
+  py::class_<Estimate>(module, "Estimate",
                      "A figure of a run and its standard error (nan when it has nothing to "
                      "divide by). Unpacks as (value, error).")
       .def(py::init([](double value, double error) {
-             return Figure{value, error};
+             return Estimate{value, error};
            }),
            py::arg("value"), py::arg("error"))
-      .def_readonly("value", &Figure::value, "The estimate.")
-      .def_readonly("error", &Figure::standardError, "Its standard error (one sigma).")
+      .def_readonly("value", &Estimate::value, "The estimate.")
+      .def_readonly("error", &Estimate::error, "Its standard error (one sigma).")
       .def("__iter__",
-           [](const Figure& f) { return py::iter(py::make_tuple(f.value, f.standardError)); })
-      .def("__float__", [](const Figure& f) { return f.value; })
+           [](const Estimate& f) { return py::iter(py::make_tuple(f.value, f.error)); })
+      .def("__float__", [](const Estimate& f) { return f.value; })
       .def("__repr__", &EstimateText);
 
   py::class_<RunValues, std::shared_ptr<RunValues>> run(module, "Run", R"(A run's values.
@@ -405,6 +406,30 @@ figures as Estimates, parameters the resolved run parameters and how the run was
         });
       },
       py::arg("path"), "Reads a run's companion file (NAME.h5) into a Run.");
+  module.def(
+      "merge",
+      [](const std::vector<py::object>& parts, const py::object& result) {
+        if (parts.empty())
+          RaiseInput("merge needs the partial files NAME.partK-N.h5 of a split run");
+        std::vector<std::string> names;
+        for (const py::object& part : parts)
+          names.push_back(PathText(part));
+        const std::optional<std::string> resultName =
+            result.is_none() ? std::nullopt : std::optional<std::string>(PathText(result));
+        return StudyCall([&] {
+          const phantomrun::MergeOutcome merged = phantomrun::mergePartialFiles(names, resultName);
+          auto values = std::make_shared<RunValues>();
+          values->Companion = phantomrun::companion::readCompanionFile(merged.companionName);
+          values->Written = merged.resultName + " and " + merged.companionName;
+          return values;
+        });
+      },
+      py::arg("parts"), py::kw_only(), py::arg("result") = py::none(),
+      R"(Merges the partial files of a split seeded run (phantomrun --seed S --part K/N) into the
+run's result file and companion file, as `phantomrun merge` does: checked to come from one run
+and to hold every chunk once. result names the result file (default: the name the partial files
+carry). Returns the merged Run. Raises StudyError naming the files when they do not make up one
+run.)");
   module.def(
       "read_result",
       [](const py::object& path) {

@@ -173,3 +173,17 @@ def test_filters_accumulate_and_copies_are_independent(data):
     same = xt.Spectrum(kv=70, data=str(data)).filter("Al", 2.5)
     assert thick.hvl() == same.hvl() > base.hvl()
     assert "HVL" in repr(thick) and "70 kV" in repr(thick)
+
+
+def test_help_explains_units_and_every_name_has_a_docstring():
+    import pydoc
+    text = pydoc.render_doc(xt, renderer=pydoc.plaintext)
+    for unit in ("kV", "keV", "mm", "cm", "degrees", "per history"):
+        assert unit in text
+    for name in dir(xt):
+        if not name.startswith("_"):
+            thing = getattr(xt, name)
+            assert getattr(thing, "__doc__", None), name
+            for member, value in vars(thing).items() if isinstance(thing, type) else []:
+                if not member.startswith("_") and callable(value):
+                    assert value.__doc__, f"{name}.{member}"

@@ -145,3 +145,20 @@ def test_bad_files_raise_with_the_line(tmp_path):
         xt.read_result(str(folder / "bad.dat"))
     with pytest.raises(xt.StudyError):
         xt.read_companion(str(folder / "bad.dat"))
+
+
+def test_merge_as_phantomrun_merge(tmp_path):
+    folder = run_folder(tmp_path, ["1", "10", "30", "100", "6.0E4", "Split.dat"])
+    for part in ("1/2", "2/2"):
+        run_program("phantomrun", "--no-wait", "--seed", 9, "--threads", 1, "--part", part,
+                    cwd=folder)
+    parts = sorted(folder.glob("Split*.part*-2.h5"))
+    assert len(parts) == 2
+    run_program("phantomrun", "merge", *parts, "--result", "ref.dat", cwd=folder)
+    merged = xt.merge([str(p) for p in parts], result=str(folder / "py.dat"))
+    assert (folder / "py.dat").read_bytes() == (folder / "ref.dat").read_bytes()
+    same_run(merged, xt.read_companion(str(folder / "ref.h5")))
+    same_run(merged, xt.simulate(folder, seed=9))
+    with pytest.raises(xt.StudyError, match="gap"):
+        xt.merge([str(parts[0])], result=str(folder / "half.dat"))
+    assert not list(folder.glob("half*"))
