@@ -9,8 +9,10 @@
 
 The two sides take turns (rounds), and each side's figure is the minimum over the rounds: on a
 machine shared with other work a round can only be slowed, never sped up. Spectra are timed in
-CPU seconds of the process, simulations in the run's own wall-clock seconds (the simulation
-only, without reading the inputs).
+CPU seconds of the process, simulations in the run's own CPU and wall-clock seconds as its
+companion values give them (the simulation only, without reading the inputs). CPU seconds are
+the figure to trust on a loaded machine; with more than one thread the wall-clock figure is the
+one that shows waiting threads.
 
 Usage: bench/python_speed.py [--build build] [--rounds 5] [--histories 2e6] [--threads 1]
        [--skip-simulation]
@@ -70,18 +72,22 @@ def write_inputs(xt, folder, histories):
     xt.Spectrum(kv=80, data=str(DATA)).write_exchange(str(folder / "B_FLUEN.dat"))
 
 
-def phantomrun_rate(build, folder, histories, threads, seed):
-    out = subprocess.run(
+def phantomrun_rates(xt, build, folder, histories, threads, seed):
+    """Histories per CPU second and per wall-clock second of phantomrun's simulation."""
+    subprocess.run(
         [str(build / "bin" / "phantomrun"), "--no-wait", "--seed", str(seed), "--threads",
          str(threads), "--histories", str(histories), "--result", "bench.txt"],
-        cwd=folder, check=True, capture_output=True, text=True).stdout
-    found = re.search(r"\((\d+) histories in ([0-9.]+) s\)", out)
-    return int(found.group(1)) / float(found.group(2))
+        cwd=folder, check=True, capture_output=True, text=True)
+    return rates(xt.read_companion(str(folder / "bench.h5")))
 
 
-def python_rate(xt, folder, histories, threads, seed):
-    result = xt.simulate(str(folder), histories=histories, seed=seed, threads=threads)
-    return result.histories_simulated / result.wall_seconds
+def python_rates(xt, folder, histories, threads, seed):
+    return rates(xt.simulate(str(folder), histories=histories, seed=seed, threads=threads))
+
+
+def rates(run):
+    p = run.parameters
+    return p["histories_simulated"] / p["cpu_seconds"], p["histories_simulated"] / p["wall_seconds"]
 
 
 def main():
@@ -114,16 +120,20 @@ def main():
         folder = pathlib.Path(scratch)
         write_inputs(xt, folder, args.histories)
         histories = int(args.histories)
-        program, module = 0.0, 0.0
+        program, module = (0.0, 0.0), (0.0, 0.0)
         for _ in range(args.rounds):
-            program = max(program, phantomrun_rate(build, folder, histories, args.threads, 7))
-            module = max(module, python_rate(xt, folder, histories, args.threads, 7))
+            program = tuple(map(max, program, phantomrun_rates(xt, build, folder, histories,
+                                                               args.threads, 7)))
+            module = tuple(map(max, module, python_rates(xt, folder, histories, args.threads, 7)))
         print(f"simulation ({histories} histories, {args.threads} thread(s), seed 7; "
               f"best of {args.rounds} interleaved rounds)")
-        print(f"  phantomrun --seed {program / 1e6:7.3f} M histories/s")
-        print(f"  xray_toolset.simulate {module / 1e6:7.3f} M histories/s"
-              f"  ratio {module / program:5.3f}  (goal within 3 %)")
-
+        print("                         per CPU second        per wall-clock second")
+        print(f"  phantomrun --seed      {program[0] / 1e6:7.3f} M histories/s  "
+              f"{program[1] / 1e6:7.3f} M histories/s")
+        print(f"  xray_toolset.simulate  {module[0] / 1e6:7.3f} M histories/s  "
+              f"{module[1] / 1e6:7.3f} M histories/s")
+        print(f"  ratio                  {module[0] / program[0]:7.3f}"
+              f"                {module[1] / program[1]:7.3f}  (goal within 3 %)")
 
 if __name__ == "__main__":
     main()
