@@ -56,8 +56,10 @@ relative photon fluence per 0.5 keV bin), computed as for a calculated beam; not
 Exit status: 0 success, 1 the calculation, an input file or an output file failed, 2 wrong
 command line (or, with --strict, a warning).)";
 
-// Typed millimetres to the centimetres the model works in.
+// Typed millimetres to the centimetres the model works in, and back for the aluminium HVL of a
+// spectrum table.
 constexpr double kCmPerMm = 0.1;
+constexpr double kMmPerCm = 10.0;
 // The target angle is measured between the anode face and the central ray: only angles strictly
 // between 0 and 90 degrees let X-rays leave the anode towards the patient.
 constexpr double kLowestAngle = 0.0;

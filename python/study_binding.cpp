@@ -19,12 +19,12 @@
 #include "engine/exchange_file.h"
 #include "input_data.h"
 #include "merge.h"
+#include "number_text.h"
 #include "python/data_folder.h"
 #include "python/errors.h"
 #include "python/spectrum.h"
 #include "python/study.h"
 #include "result_reader.h"
-#include "result_summary.h"
 
 namespace py = pybind11;
 
@@ -281,16 +281,15 @@ Raises StudyError for unusable inputs, naming the file and line.)";
 
 void BindStudies(py::module_& module) {
   py::class_<Estimate>(module, "Estimate",
-                     "A figure of a run and its standard error (nan when it has nothing to "
-                     "divide by). Unpacks as (value, error).")
+                       "A figure of a run and its standard error (nan when it has nothing to "
+                       "divide by). Unpacks as (value, error).")
       .def(py::init([](double value, double error) {
              return Estimate{value, error};
            }),
            py::arg("value"), py::arg("error"))
       .def_readonly("value", &Estimate::value, "The estimate.")
       .def_readonly("error", &Estimate::error, "Its standard error (one sigma).")
-      .def("__iter__",
-           [](const Estimate& f) { return py::iter(py::make_tuple(f.value, f.error)); })
+      .def("__iter__", [](const Estimate& f) { return py::iter(py::make_tuple(f.value, f.error)); })
       .def("__float__", [](const Estimate& f) { return f.value; })
       .def("__repr__", &EstimateText);
 
