@@ -14,12 +14,14 @@
 #include <string>
 
 #include "calculator/editions/texts.h"
+#include "engine/attenuation_table.h"
+#include "engine/beam_quality.h"
 #include "engine/calculation.h"
 #include "engine/exchange_file.h"
 #include "engine/filtration.h"
-#include "testing/engine/synthetic_attenuation.h"
 #include "engine/text_number.h"
 #include "engine/tube_spectrum.h"
+#include "testing/engine/synthetic_attenuation.h"
 
 namespace {
 
@@ -133,6 +135,49 @@ void BM_MatchHvlCopper50Steps(benchmark::State& bench) {
   BenchMatching(bench, engine::Absorber::Copper);
 }
 BENCHMARK(BM_MatchHvlCopper50Steps)->Unit(benchmark::kMillisecond);
+
+// What a Python script's `Spectrum(kv=80)` followed by `hvl("Al")`, `hvl("Cu")` asks of the
+// engine (bench/python_speed.py compares the two), with the shipped table; and the same with
+// every beam-quality figure.
+void BenchSpectrum80kV(benchmark::State& bench, bool allFigures) {
+  const engine::Outcome<engine::Coefficients> table =
+      engine::LoadAttenuationTableFrom(std::string(ENGINE_DATA_DIR) + "/Mus-KV.dat");
+  if (!table) {
+    bench.SkipWithError("no Mus-KV.dat");
+    return;
+  }
+  const engine::FilterSet no_filters;
+  for (auto _ : bench) {
+    engine::TypedConditions typed = kStartUp;
+    typed.TubeVoltage = "80";
+    const engine::IrradiationConditions conditions =
+        engine::ReadConditions(typed, engine::Rectification::ConstantPotential);
+    const engine::Outcome<engine::SpectrumResult> outcome = engine::CalculateSpectrum(
+        conditions, no_filters, table.Value(), engine::DisplayQuantity::PhotonNumber);
+    if (!outcome) {
+      bench.SkipWithError("the calculation failed");
+      break;
+    }
+    double hvls = *outcome.Value().HvlAluminumMm + *outcome.Value().HvlCopperMm;
+    if (allFigures) {
+      const engine::BeamQualityFigures figures = engine::ComputeBeamQualityFigures(
+          table.Value(), outcome.Value().Photons, 80, outcome.Value().HvlAluminumMm,
+          outcome.Value().HvlCopperMm);
+      hvls += *figures.SecondHvlAluminumMm + *figures.EffectiveEnergyKeV;
+    }
+    benchmark::DoNotOptimize(hvls);
+  }
+}
+
+void BM_SpectrumWithHvls80kV(benchmark::State& bench) {
+  BenchSpectrum80kV(bench, false);
+}
+BENCHMARK(BM_SpectrumWithHvls80kV)->Unit(benchmark::kMicrosecond);
+
+void BM_SpectrumWithBeamQuality80kV(benchmark::State& bench) {
+  BenchSpectrum80kV(bench, true);
+}
+BENCHMARK(BM_SpectrumWithBeamQuality80kV)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "engine/beam_quality.h"
 #include "engine/calculation.h"
 #include "engine/filtration.h"
 #include "engine/number_format.h"
@@ -14,7 +15,6 @@ namespace {
 
 // The half-value layers of aluminium come in cm; fluencalc prints mm.
 constexpr double kMmPerCm = 10.0;
-constexpr double kCmPerMm = 0.1;
 
 std::string Figure(const std::optional<double>& value, std::string_view pattern) {
   return value ? engine::FormatNumber(*value, pattern) : std::string(engine::kHvlNotFoundText);
@@ -28,34 +28,30 @@ std::optional<double> InMm(const std::optional<double>& cm) {
 
 void PrintBeamQuality(std::ostream& out, const engine::Coefficients& coefficients,
                       const engine::GridArray& photons, double kvp, const BoxHvls& boxes) {
-  const engine::BeamQuality al =
-      engine::ComputeBeamQuality(coefficients, photons, kvp, engine::Absorber::Aluminum);
-  const engine::BeamQuality cu =
-      engine::ComputeBeamQuality(coefficients, photons, kvp, engine::Absorber::Copper);
+  const engine::BeamQualityFigures figures = engine::ComputeBeamQualityFigures(
+      coefficients, photons, kvp, boxes.AluminumMm, boxes.CopperMm);
   const engine::BeamQuality air =
       AirKermaQuality(coefficients, photons, kvp, engine::Absorber::Aluminum);
-  std::optional<double> effective;
-  if (boxes.AluminumMm)
-    effective = engine::EffectiveEnergy(coefficients, *boxes.AluminumMm * kCmPerMm);
 
   out << "HVL (exposure-weighted): " << engine::HvlText(boxes.AluminumMm) << " mm Al\n";
   out << "HVL (exposure-weighted): " << engine::HvlText(boxes.CopperMm) << " mm Cu\n";
-  out << "Second HVL (exposure-weighted): " << Figure(InMm(al.SecondHvl), engine::kPatternHvl)
-      << " mm Al\n";
-  out << "Second HVL (exposure-weighted): " << Figure(cu.SecondHvl, engine::kPatternHvl)
-      << " mm Cu\n";
-  out << "Homogeneity coefficient (exposure-weighted), Al: " << Figure(al.Homogeneity, "0.000")
-      << "\n";
-  out << "Homogeneity coefficient (exposure-weighted), Cu: " << Figure(cu.Homogeneity, "0.000")
-      << "\n";
+  out << "Second HVL (exposure-weighted): "
+      << Figure(figures.SecondHvlAluminumMm, engine::kPatternHvl) << " mm Al\n";
+  out << "Second HVL (exposure-weighted): "
+      << Figure(figures.SecondHvlCopperMm, engine::kPatternHvl) << " mm Cu\n";
+  out << "Homogeneity coefficient (exposure-weighted), Al: "
+      << Figure(figures.HomogeneityAluminum, "0.000") << "\n";
+  out << "Homogeneity coefficient (exposure-weighted), Cu: "
+      << Figure(figures.HomogeneityCopper, "0.000") << "\n";
   out << "Air-kerma HVL (every weight normalised alike): "
       << Figure(InMm(air.FirstHvl), engine::kPatternHvl) << " mm Al, second "
       << Figure(InMm(air.SecondHvl), engine::kPatternHvl) << " mm Al\n";
-  out << "Effective energy (mono-energetic, same first HVL in Al): " << Figure(effective, "##0.00")
+  out << "Effective energy (mono-energetic, same first HVL in Al): "
+      << Figure(figures.EffectiveEnergyKeV, "##0.00") << " keV\n";
+  out << "Mean photon energy (fluence-weighted): " << Figure(figures.FluenceMeanEnergyKeV, "##0.00")
       << " keV\n";
-  out << "Mean photon energy (fluence-weighted): "
-      << Figure(engine::FluenceMeanEnergy(photons, kvp), "##0.00") << " keV\n";
-  out << "Mean photon energy (exposure-weighted): " << Figure(al.MeanEnergy, "##0.00") << " keV\n";
+  out << "Mean photon energy (exposure-weighted): "
+      << Figure(figures.ExposureMeanEnergyKeV, "##0.00") << " keV\n";
 }
 
 std::vector<std::string> HvlDomainWarnings(const engine::Coefficients& coefficients,

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -13,7 +12,6 @@
 
 #include "calculator/editions/texts.h"
 #include "cli/command_line.h"
-#include "common/energy_grid.h"
 #include "common/file_replace.h"
 #include "engine/attenuation_table.h"
 #include "engine/calculation.h"
@@ -21,6 +19,7 @@
 #include "engine/filtration.h"
 #include "engine/material_file.h"
 #include "engine/number_format.h"
+#include "engine/spectrum_text.h"
 #include "engine/text_number.h"
 #include "fluencalc/beam_report.h"
 #include "fluencalc/spectrum_csv.h"
@@ -57,9 +56,9 @@ relative photon fluence per 0.5 keV bin), computed as for a calculated beam; not
 Exit status: 0 success, 1 the calculation, an input file or an output file failed, 2 wrong
 command line (or, with --strict, a warning).)";
 
-// Typed millimetres to the centimetres the model works in.
+// Typed millimetres to the centimetres the model works in, and back for the aluminium HVL of a
+// spectrum table.
 constexpr double kCmPerMm = 0.1;
-// The figures beyond the boxes print the aluminium HVLs (cm) in mm.
 constexpr double kMmPerCm = 10.0;
 // The target angle is measured between the anode face and the central ray: only angles strictly
 // between 0 and 90 degrees let X-rays leave the anode towards the patient.
@@ -317,54 +316,10 @@ std::optional<std::string> StoreFilters(engine::FilterSet& filters, const Option
   return std::nullopt;
 }
 
-std::string ShortestText(double value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
-// The beam computed, in one line: the values used, after the voltage limit and matching.
-std::string BeamLine(const engine::IrradiationConditions& c, const engine::FilterSet& filters) {
-  static const char* const kRectification[4] = {"", "constant potential", "3-phase 12-peak",
-                                                "single-phase full-wave"};
-  std::string line = engine::NumberToText(c.TubeVoltage) + " kV " +
-                     kRectification[static_cast<std::size_t>(c.RectificationMethod)] +
-                     ", target angle " + engine::NumberToText(c.TargetAngle) +
-                     " degrees, inherent filtration " +
-                     engine::NumberToText(c.InherentFilter * kMmPerCm) + " mm Al, added " +
-                     engine::NumberToText(c.AluminumFilter * kMmPerCm) + " mm Al + " +
-                     engine::NumberToText(c.CopperFilter * kMmPerCm) + " mm Cu, optional filters: ";
-  if (filters.Count() == 0)
-    return line + "none";
-  for (int k = 1; k <= filters.Count(); ++k) {
-    line += (k > 1 ? ", " : "") + filters.Slot(k).Name + " " +
-            engine::NumberToText(filters.Slot(k).Thickness * kMmPerCm) + " mm";
-  }
-  return line;
-}
-
 std::optional<std::string> WriteCsv(const std::string& file, const std::string& beam,
                                     const engine::SpectrumResult& result) {
-  static const char* const kColumn[4] = {"", "relative_photon_number", "relative_exposure",
-                                         "relative_energy"};
-  static const char* const kMeaning[4] = {
-      "", "photon number per 0.5 keV bin",
-      "exposure per 0.5 keV bin (photon number x energy x energy absorption of air)",
-      "energy fluence per 0.5 keV bin (photon number x energy)"};
-  const auto q = static_cast<std::size_t>(result.Quantity);
-  double sum = 0.0;
-  for (int i = 1; i <= engine::kBinCount; ++i)
-    sum += result.Display[i];
-  const std::string end = engine::kLineEnd;
-  std::string text = "# " + xray::cli::versionText(kProgram) + end + "# beam: " + beam + end +
-                     "# " + kColumn[q] + ": " + kMeaning[q] +
-                     ", normalised to a sum of 1 over the 300 bins" + end + "energy_keV," +
-                     kColumn[q] + end;
-  for (int i = 1; i <= engine::kBinCount; ++i) {
-    text += engine::NumberToText(common::BinEnergyKeV(i)) + "," +
-            ShortestText(result.Display[i] / sum) + end;
-  }
-  return common::ReplaceFileContents(file, text);
+  return common::ReplaceFileContents(
+      file, engine::SpectrumCsv(xray::cli::versionText(kProgram), beam, result));
 }
 
 // Every line of the message, prefixed with the program's name.
@@ -508,7 +463,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return Fail(err, Describe(*unwritten));
   }
 
-  const std::string beam = BeamLine(conditions, filters);
+  const std::string beam = engine::DescribeBeam(conditions, filters);
   out << "Beam: " << beam << "\n";
   if (measured)
     out << "Matched inherent filtration: " << conditions.Texts.InherentFilter << " mm Al\n";

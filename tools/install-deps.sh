@@ -2,13 +2,15 @@
 # Installs the Debian packages of the groups named on the command line, but only those that are
 # missing, so that a machine that has them all never touches apt. Groups:
 #   build        configure, build and run everything `make build` makes (the tests and
-#                benchmarks included), and the fonts the windows draw with
+#                benchmarks included, the Python module with pybind11), and the fonts the
+#                windows draw with
 #   test         what some tests use besides the build: GNU parallel and h5py for the README's
 #                recipe test (it is skipped without them); numpy, matplotlib, h5py and scipy for
 #                the validation report (`make validate` and its short version among the tests);
 #                python3-debian, whose reader of Debian's copyright format checks the installed
 #                copyright file (staged install test); an X server without a screen and a window
-#                manager for the window test that needs one (it is skipped without them)
+#                manager for the window test that needs one (it is skipped without them);
+#                pytest, numpy and matplotlib for the Python module's tests
 #   cluster      Slurm (controller, node daemon, client commands) and munge, for the test that
 #                runs the README's job-array recipe on a private single-node cluster (it is
 #                skipped without them); CI installs them
@@ -26,8 +28,10 @@ group_packages() {
     build)
       echo cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev \
         qt6-base-dev fonts-liberation fonts-ipafont-gothic \
-        libhdf5-dev libcli11-dev librandom123-dev libtiff-dev help2man ;;
-    test) echo parallel python3-h5py python3-numpy python3-matplotlib python3-scipy python3-debian xvfb twm ;;
+        libhdf5-dev libcli11-dev librandom123-dev libtiff-dev help2man \
+        python3-dev pybind11-dev python3-pybind11 ;;
+    test) echo parallel python3-h5py python3-numpy python3-matplotlib python3-scipy python3-debian \
+        xvfb twm python3-pytest ;;
     cluster) echo slurmctld slurmd slurm-client munge ;;
     package) echo dpkg-dev file ;;
     fuzz) echo clang libclang-rt-14-dev ;;

@@ -5,6 +5,8 @@
 #    computes the start-up spectrum;
 #  - phantomrun, with the shipped input files copied in and a short run, writes its result;
 #  - phantomview draws the result;
+#  - Debian's python3 imports the installed module, which finds the installed data by itself and
+#    writes the same B_FLUEN.dat as fluencalc;
 #  - the desktop entries start both windows (off screen) through the start wrapper, which seeds
 #    the user's working folder without overwriting the user's own file;
 #  - the documents folder holds the licence in Debian's machine-readable copyright format, with
@@ -12,6 +14,7 @@
 set -euo pipefail
 build=$1 bindir=$2 datadir=$3 wrapperdir=$4 mandir=$5 sharedir=$6 docdir=$7 version=$8
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+pythondir=${9:-}  # empty: the module is not built
 
 fail() {
   echo "FAIL: $*" >&2
@@ -30,7 +33,8 @@ for f in "$bin"/{fluenview-en,fluenview-ja,fluencalc,phantomrun,phantomview} \
   "$prefix/$mandir"/man1/{fluencalc,phantomrun,phantomview}.1.gz \
   "$prefix/$docdir"/{README.md,LICENSE,copyright,docs/formats.md,docs/images,data/README.md} \
   "$prefix/$docdir"/docs/validation.md \
-  "$prefix/$sharedir"/applications/fluenview-{en,ja}.desktop; do
+  "$prefix/$sharedir"/applications/fluenview-{en,ja}.desktop \
+  ${pythondir:+"$prefix/$pythondir"/xray_toolset.pyi "$prefix/$pythondir"/xray_toolset.cpython-*.so}; do
   [ -e "$f" ] || fail "not installed: ${f#"$stage"}"
 done
 for edition in en ja; do
@@ -101,6 +105,18 @@ grep -q '^Stop - Program terminated\.' out.txt || fail "phantomrun console"
 QT_QPA_PLATFORM=offscreen "$bin/phantomview" Result.dat >out.txt || fail "phantomview"
 [ -s Result-film.png ] || fail "phantomview drew no film map"
 
+# The Python module, as Debian's python3 finds it in dist-packages (here the staged one): the
+# shipped data are found beside the installation, and the exchange file is fluencalc's.
+[ -z "$pythondir" ] || PYTHONPATH=$prefix/$pythondir /usr/bin/python3 -c '
+import xray_toolset as xt
+assert xt.__version__ == "'"$version"'", xt.__version__
+assert xt.shipped_data() == "'"$data"'", xt.shipped_data()
+s = xt.Spectrum(kv=80).filter("Cu.ele", 0.1)
+s.write_exchange("python.dat")
+print(s.hvl("Al"))
+' >out.txt 2>err.txt || fail "python3 -c import xray_toolset: $(cat err.txt)"
+[ -z "$pythondir" ] || cmp -s python.dat B_FLUEN.dat || fail "the module wrote another B_FLUEN.dat than fluencalc"
+
 # The windows from the menu: the wrapper seeds the working folder of a fresh user, keeps the
 # user's own file and becomes the installed window, running in that folder (a window that ends
 # at start, or never starts, fails the check).
@@ -121,4 +137,4 @@ for edition in en ja; do
 done
 [ -f "$work/Mus-KV.dat" ] && [ -f "$work/Water.mix" ] || fail "working folder not seeded"
 [ "$(cat "$work/Phantom.dat")" = "my own" ] || fail "the user's Phantom.dat was overwritten"
-echo "staged install: every program ran from an empty folder"
+echo "staged install: every program and the Python module ran from an empty folder"
