@@ -143,7 +143,8 @@ MaterialTable loadMaterialTable(const std::string& fileName) {
   return parseMaterialTable(fileName, readInputFile(fileName));
 }
 
-MaterialTable parseMaterialTable(const std::string& fileName, std::string_view content) {
+MaterialTable parseMaterialTable(const std::string& fileName, std::string_view content,
+                                 int32_t maxRows) {
   const TextFile file = splitTextFile(fileName, content);
   LineCursor in{file};
   MaterialTable table;
@@ -152,8 +153,8 @@ MaterialTable parseMaterialTable(const std::string& fileName, std::string_view c
   if (!(table.density > 0.0f))
     in.reject("the density must be positive");
   table.rowCount = in.freeInteger("the number of energy rows");
-  if (table.rowCount > MaxMaterialRows) {
-    in.reject("more than " + std::to_string(MaxMaterialRows) + " energy rows (" +
+  if (table.rowCount > maxRows) {
+    in.reject("more than " + std::to_string(maxRows) + " energy rows (" +
               std::to_string(table.rowCount) + ")");
   }
   // Interpolation needs a bracket of two rows.
@@ -379,9 +380,12 @@ float highestPhotonEnergy(const SpectrumTable& spectrum) {
 
 void checkMaterialCoversSpectrum(const MaterialTable& m, const SpectrumTable& spectrum,
                                  const std::string& materialFile) {
+  checkMaterialCovers(m, highestPhotonEnergy(spectrum), materialFile);
+}
+
+void checkMaterialCovers(const MaterialTable& m, float highest, const std::string& materialFile) {
   // Photons below the 5 keV cut-off never look up the material.
   constexpr float lowestTracked = 5.0f;
-  const float highest = highestPhotonEnergy(spectrum);
   if (highest < lowestTracked)
     return;
   const int32_t lastLine = m.firstRowLine + m.rowCount - 1;

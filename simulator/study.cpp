@@ -1,0 +1,127 @@
+#include "study.h"
+
+#include <cmath>
+#include <set>
+#include <sstream>
+
+namespace phantomrun::study {
+
+namespace {
+
+std::string number(double value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+bool overlaps(Interval a, Interval b) {
+  return a.low < b.high && b.low < a.high;
+}
+
+bool inside(Interval inner, Interval outer) {
+  return inner.low >= outer.low && inner.high <= outer.high;
+}
+
+Interval centred(double centre, double width) {
+  return {centre - width / 2, centre + width / 2};
+}
+
+std::string interval(Interval i) {
+  return number(i.low) + " to " + number(i.high) + " cm";
+}
+
+}  // namespace
+
+std::optional<StudyProblem> checkStudy(const Study& s) {
+  const auto problem = [](const std::string& key, const std::string& text) {
+    return std::optional<StudyProblem>(StudyProblem{key, text});
+  };
+  // The slab lies between the source and the receptor.
+  if (!(s.slabEntrance() > 0.0)) {
+    return problem(
+        "source.source_to_receptor_cm",
+        "the source (" + number(s.sourceToReceptor) +
+            " cm from the receptor) must lie before the slab's entrance face, which is " +
+            number(s.thickness + s.airGap) +
+            " cm from the receptor (slab.thickness_cm + slab.air_gap_cm)");
+  }
+  // The field at the receptor, and as the source sees it at the slab's entrance face.
+  const Interval fieldX = centred(s.fieldOffsetX, s.fieldWidth);
+  const Interval fieldY = centred(s.fieldOffsetY, s.fieldHeight);
+  const double toEntrance = s.slabEntrance() / s.sourceToReceptor;
+  const Interval slabX = centred(0.0, s.slabWidth), slabY = centred(0.0, s.slabLength);
+  const Interval entranceX{fieldX.low * toEntrance, fieldX.high * toEntrance};
+  const Interval entranceY{fieldY.low * toEntrance, fieldY.high * toEntrance};
+  if (!overlaps(entranceX, slabX) || !overlaps(entranceY, slabY)) {
+    return problem("source.field_offset_x_cm",
+                   "the field misses the slab: at the slab's entrance it spans x " +
+                       interval(entranceX) + ", y " + interval(entranceY) + ", the slab x " +
+                       interval(slabX) + ", y " + interval(slabY));
+  }
+  const Interval receptorX = centred(0.0, s.receptorWidth);
+  const Interval receptorY = centred(0.0, s.receptorHeight);
+  if (!overlaps(fieldX, receptorX) || !overlaps(fieldY, receptorY)) {
+    return problem("source.field_offset_x_cm", "the field misses the receptor: it spans x " +
+                                                   interval(fieldX) + ", y " + interval(fieldY) +
+                                                   ", the receptor x " + interval(receptorX) +
+                                                   ", y " + interval(receptorY));
+  }
+  // The field is drawn within +-90 degrees of the axis.
+  if (s.directions == Directions::Described && (s.fieldOffsetX != 0.0 || s.fieldOffsetY != 0.0)) {
+    return problem("source.field_offset_x_cm",
+                   "an offset field needs source.directions = \"isotropic\": the described "
+                   "directions are drawn symmetrically about the axis");
+  }
+  if (s.pixel > s.receptorWidth || s.pixel > s.receptorHeight) {
+    return problem("receptor.pixel_cm",
+                   "the pixel (" + number(s.pixel) + " cm) is larger than the receptor");
+  }
+  const double cells =
+      std::floor(s.receptorWidth / s.pixel + 0.5) * std::floor(s.receptorHeight / s.pixel + 0.5);
+  if (cells > 4.0e6) {
+    return problem("receptor.pixel_cm",
+                   "the receptor grid would hold " + number(cells) + " cells; at most 4000000");
+  }
+  std::set<std::string> names;
+  for (const Region& r : s.regions) {
+    const std::string key = (r.inSlab ? "voi." : "roi.") + r.name;
+    if (!names.insert(r.name).second)
+      return problem(key, "a second region named '" + r.name + "'");
+    if (!(r.x.high > r.x.low) || !(r.y.high > r.y.low) || (r.inSlab && !(r.z.high > r.z.low))) {
+      return problem(key, "each range must go from a lower to a higher value");
+    }
+    if (r.inSlab) {
+      const Interval depth{0.0, s.thickness};
+      if (!inside(r.x, slabX) || !inside(r.y, slabY) || !inside(r.z, depth)) {
+        return problem(key, "the box (x " + interval(r.x) + ", y " + interval(r.y) + ", depth " +
+                                interval(r.z) + ") must lie inside the slab (x " + interval(slabX) +
+                                ", y " + interval(slabY) + ", depth " + interval(depth) + ")");
+      }
+    } else if (!inside(r.x, receptorX) || !inside(r.y, receptorY)) {
+      return problem(key, "the rectangle (x " + interval(r.x) + ", y " + interval(r.y) +
+                              ") must lie on the receptor (x " + interval(receptorX) + ", y " +
+                              interval(receptorY) + ")");
+    }
+  }
+  return std::nullopt;
+}
+
+std::string describeProblem(const Study& s, const StudyProblem& p) {
+  // A region's problem is reported at its name's line.
+  auto where = s.origins.find(p.key);
+  std::string text;
+  if (where != s.origins.end())
+    text = where->second + ": ";
+  return text + p.key + ": " + p.text;
+}
+
+bool isDescribedGeometry(const Study& s) {
+  return s.spectrum == SpectrumKind::ExchangeFile && s.material == "Water" && s.slabWidth == 40.0 &&
+         s.slabLength == 40.0 && s.airGap == 0.0 && s.surroundings.empty() &&
+         s.leadCover != LeadCover::Whole && s.leadMaterial == "Pb" &&
+         s.fieldWidth == s.fieldHeight && s.fieldOffsetX == 0.0 && s.fieldOffsetY == 0.0 &&
+         s.directions == Directions::Described && s.receptorWidth == 40.0 &&
+         s.receptorHeight == 40.0 && s.pixel == 0.2 && s.regions.empty();
+}
+
+}  // namespace phantomrun::study
