@@ -80,19 +80,9 @@ int runStudyCommand(const StudyCommand& command, std::ostream& out, std::ostream
   if (command.result)
     study.result = *command.result;
 
-  StudySpectrum spectrum;
-  Medium slab, surroundings, lead;
+  PreparedStudy prepared;
   try {
-    spectrum = loadStudySpectrum(study);
-    double highest = 0.0;
-    for (const SpectrumLine& l : spectrum.lines)
-      highest = std::max(highest, l.energy);
-    const auto top = static_cast<float>(highest);
-    slab = loadMedium(study.material, true, top, command.dataFolder);
-    if (!study.surroundings.empty())
-      surroundings = loadMedium(study.surroundings, true, top, command.dataFolder);
-    if (study.leadCover != LeadCover::None && study.leadThickness > 0.0)
-      lead = loadMedium(study.leadMaterial, false, top, command.dataFolder);
+    prepared = prepareStudy(study, command.dataFolder);
   } catch (const InputError& e) {
     err << Program << ": cannot use input file " << e.what() << std::endl;
     return RunFailure;
@@ -101,15 +91,13 @@ int runStudyCommand(const StudyCommand& command, std::ostream& out, std::ostream
     err << Program << ": cannot create '" << study.result << "': " << *problem << std::endl;
     return RunFailure;
   }
-  const auto tables =
-      makeStudyTables(study, slab, study.surroundings.empty() ? nullptr : &surroundings,
-                      lead.materialFile.empty() ? nullptr : &lead);
-  const StudyPlan plan = planStudy(spectrum, study.histories);
+  const StudyTables& tables = *prepared.tables;
+  const StudyPlan& plan = prepared.plan;
   const int32_t threads = study.threads.value_or(
       std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency())));
   const auto start = std::chrono::steady_clock::now();
   const bool terminal = isatty(STDERR_FILENO) != 0;
-  StudySums sums = runStudySeeded(*tables, plan, study.seed, threads, [&](uint64_t done) {
+  StudySums sums = runStudySeeded(tables, plan, study.seed, threads, [&](uint64_t done) {
     if (!terminal)
       return;
     err << '\r' << Program << ": " << done << " of " << plan.total() << " histories"
@@ -123,9 +111,9 @@ int runStudyCommand(const StudyCommand& command, std::ostream& out, std::ostream
   StudyOutcome outcome;
   outcome.study = study;
   outcome.studyText = readAll(command.file);
-  outcome.spectrum = spectrum.description;
+  outcome.spectrum = prepared.spectrum.description;
   outcome.histories = sums.histories;
-  outcome.grid = tables->grid;
+  outcome.grid = tables.grid;
   outcome.regions = regionResults(study, sums);
   outcome.sums = std::move(sums);
 

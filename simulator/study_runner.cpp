@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "philox_uniforms.h"
@@ -79,6 +80,33 @@ StudyPlan planStudy(const StudySpectrum& spectrum, double histories) {
   }
   plan.firstHistory.push_back(next);
   return plan;
+}
+
+PreparedStudy prepareStudy(const Study& study, const std::string& dataFolder) {
+  PreparedStudy p;
+  p.spectrum = loadStudySpectrum(study);
+  if (study.spectrum != SpectrumKind::Mono)
+    p.files.push_back(study.spectrumFile);
+  double highest = 0.0;
+  for (const SpectrumLine& l : p.spectrum.lines)
+    highest = std::max(highest, l.energy);
+  const auto top = static_cast<float>(highest);
+  const Medium slab = loadMedium(study.material, true, top, dataFolder);
+  p.files.push_back(slab.materialFile);
+  p.files.push_back(slab.scatterFile);
+  std::optional<Medium> around, lead;
+  if (!study.surroundings.empty()) {
+    around = loadMedium(study.surroundings, true, top, dataFolder);
+    p.files.push_back(around->materialFile);
+    p.files.push_back(around->scatterFile);
+  }
+  if (study.leadCover != LeadCover::None && study.leadThickness > 0.0) {
+    lead = loadMedium(study.leadMaterial, false, top, dataFolder);
+    p.files.push_back(lead->materialFile);
+  }
+  p.tables = makeStudyTables(study, slab, around ? &*around : nullptr, lead ? &*lead : nullptr);
+  p.plan = planStudy(p.spectrum, study.histories);
+  return p;
 }
 
 namespace {

@@ -24,6 +24,18 @@ struct StudyPlan {
 
 StudyPlan planStudy(const StudySpectrum& spectrum, double histories);
 
+// A study ready to run: its spectrum, tables and plan, with the input files it read.
+struct PreparedStudy {
+  StudySpectrum spectrum;
+  std::unique_ptr<StudyTables> tables;
+  StudyPlan plan;
+  std::vector<std::string> files;  // the spectrum file (if any), then the material files
+};
+
+// Loads the spectrum and the media of the study from the data folder (study_inputs.h) and builds
+// its tables; throws InputError.
+PreparedStudy prepareStudy(const Study& study, const std::string& dataFolder);
+
 // Runs every chunk on `threads` threads and returns the exact sums; `progress` is called on
 // the calling thread about every half second with the histories done.
 StudySums runStudySeeded(const StudyTables& tables, const StudyPlan& plan, uint64_t seed,
