@@ -82,6 +82,22 @@ std::optional<StudyProblem> checkStudy(const Study& s) {
     return problem("receptor.pixel_cm",
                    "the receptor grid would hold " + number(cells) + " cells; at most 4000000");
   }
+  const bool layer = !s.layerMaterial.empty();
+  if (s.quantity == ReceptorQuantity::AbsorbedEnergy && !layer) {
+    return problem("receptor.quantity",
+                   "absorbed energy needs a detector layer: receptor.layer_material and "
+                   "receptor.layer_thickness_mm");
+  }
+  if (s.quantity == ReceptorQuantity::Energy && layer) {
+    return problem("receptor.layer_material",
+                   "a detector layer needs receptor.quantity = \"absorbed_energy\" or \"counts\"");
+  }
+  if (layer != (s.layerThickness > 0.0)) {
+    return problem(layer ? "receptor.layer_material" : "receptor.layer_thickness_mm",
+                   "a detector layer needs both its material and its thickness");
+  }
+  if (!layer && s.layerDensity > 0.0)
+    return problem("receptor.layer_density_g_cm3", "there is no detector layer to be dense");
   std::set<std::string> names;
   for (const Region& r : s.regions) {
     const std::string key = (r.inSlab ? "voi." : "roi.") + r.name;
@@ -121,7 +137,8 @@ bool isDescribedGeometry(const Study& s) {
          s.leadCover != LeadCover::Whole && s.leadMaterial == "Pb" &&
          s.fieldWidth == s.fieldHeight && s.fieldOffsetX == 0.0 && s.fieldOffsetY == 0.0 &&
          s.directions == Directions::Described && s.receptorWidth == 40.0 &&
-         s.receptorHeight == 40.0 && s.pixel == 0.2 && s.regions.empty();
+         s.receptorHeight == 40.0 && s.pixel == 0.2 && s.quantity == ReceptorQuantity::Energy &&
+         s.regions.empty();
 }
 
 }  // namespace phantomrun::study

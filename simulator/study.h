@@ -24,6 +24,9 @@ enum class CsvEnergies { Centres, LowerEdges };
 // uniform within the field), or isotropic within the collimated rectangle.
 enum class Directions { Described, Isotropic };
 enum class LeadCover { None, Half, Whole };
+// What the receptor scores per crossing: the energy reaching its plane, the energy absorbed in
+// its detector layer, or the photons (those interacting in the layer when it has one).
+enum class ReceptorQuantity { Energy, AbsorbedEnergy, Counts };
 
 struct Interval {
   double low = 0.0;
@@ -76,6 +79,10 @@ struct Study {
   double receptorWidth = 40.0;
   double receptorHeight = 40.0;
   double pixel = 0.2;
+  ReceptorQuantity quantity = ReceptorQuantity::Energy;
+  std::string layerMaterial;   // the detector layer's material file; empty for none
+  double layerThickness = 0.0;  // mm
+  double layerDensity = 0.0;    // g/cm3; 0 for the material file's
 
   std::vector<Region> regions;  // in the order of the file
 

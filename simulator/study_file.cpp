@@ -357,6 +357,12 @@ Study parseStudy(const std::string& text, const std::string& name,
   in.number("receptor.width_cm", s.receptorWidth, 0.0, 1000.0, true, "cm", s);
   in.number("receptor.height_cm", s.receptorHeight, 0.0, 1000.0, true, "cm", s);
   in.number("receptor.pixel_cm", s.pixel, 0.0, 100.0, true, "cm", s);
+  const int quantity = in.choice("receptor.quantity", {"energy", "absorbed_energy", "counts"}, s);
+  if (quantity >= 0)
+    s.quantity = static_cast<ReceptorQuantity>(quantity);
+  in.text("receptor.layer_material", s.layerMaterial, s);
+  in.number("receptor.layer_thickness_mm", s.layerThickness, 0.0, 100.0, true, "mm", s);
+  in.number("receptor.layer_density_g_cm3", s.layerDensity, 0.0, 30.0, true, "g/cm3", s);
 
   for (const char* section : {"run", "source", "slab", "surroundings", "lead", "receptor"})
     in.present(section);

@@ -30,8 +30,24 @@ void fillMediumData(MediumData& data, const Medium& medium) {
   }
 }
 
+double kleinNishinaTransferFraction(double energy) {
+  const double alpha = energy / ElectronRestEnergy;
+  constexpr int Intervals = 400;
+  double sigma = 0.0, transferred = 0.0;
+  for (int k = 0; k <= Intervals; ++k) {
+    const double mu = -1.0 + 2.0 * k / Intervals;
+    const double ratio = 1.0 / (1.0 + alpha * (1.0 - mu));  // E' / E
+    const double d = ratio * ratio * (ratio + 1.0 / ratio - (1.0 - mu * mu));
+    const double weight = k == 0 || k == Intervals ? 1.0 : (k % 2 != 0 ? 4.0 : 2.0);
+    sigma += weight * d;
+    transferred += weight * d * (1.0 - ratio);
+  }
+  return transferred / sigma;
+}
+
 std::unique_ptr<StudyTables> makeStudyTables(const Study& s, const Medium& slab,
-                                             const Medium* surroundings, const Medium* lead) {
+                                             const Medium* surroundings, const Medium* lead,
+                                             const Medium* layer) {
   auto t = std::make_unique<StudyTables>();
   t->study = s;
   fillMediumData(t->slab, slab);
@@ -60,6 +76,15 @@ std::unique_ptr<StudyTables> makeStudyTables(const Study& s, const Medium& slab,
                                              cornerX * cornerX + cornerY * cornerY);
   t->grid = receptorGridOf(s);
   t->shapes = regionShapesOf(s);
+  if (layer != nullptr) {
+    fillMediumData(t->layer, *layer);
+    if (s.layerDensity > 0.0)
+      t->layer.density = s.layerDensity;
+    t->hasLayer = true;
+    // Up to 150 keV, the highest photon energy, and one step beyond.
+    for (double e = 0.0; e <= 150.0 + KnStep; e += KnStep)
+      t->transferFraction.push_back(kleinNishinaTransferFraction(e + KnStep / 2));
+  }
   return t;
 }
 
@@ -104,7 +129,13 @@ PreparedStudy prepareStudy(const Study& study, const std::string& dataFolder) {
     lead = loadMedium(study.leadMaterial, false, top, dataFolder);
     p.files.push_back(lead->materialFile);
   }
-  p.tables = makeStudyTables(study, slab, around ? &*around : nullptr, lead ? &*lead : nullptr);
+  std::optional<Medium> layer;
+  if (!study.layerMaterial.empty()) {
+    layer = loadMedium(study.layerMaterial, false, top, dataFolder);
+    p.files.push_back(layer->materialFile);
+  }
+  p.tables = makeStudyTables(study, slab, around ? &*around : nullptr, lead ? &*lead : nullptr,
+                             layer ? &*layer : nullptr);
   p.plan = planStudy(p.spectrum, study.histories);
   return p;
 }

@@ -76,10 +76,22 @@ struct StudyTables {
   double cosMax = 1.0;                // isotropic: the cone around the axis that holds the field
   ReceptorGrid grid;
   RegionShapes shapes;
+  // The detector layer, when the receptor has one, and the Klein-Nishina energy-transfer
+  // fraction of incoherent scattering at KnStep keV steps from 0.
+  MediumData layer;
+  bool hasLayer = false;
+  std::vector<double> transferFraction;
 };
 
+constexpr double KnStep = 0.25;  // keV
+
+// The mean fraction of a photon's energy given to the electron in free-electron (Klein-Nishina)
+// scattering, sigma_tr / sigma, by Simpson's rule over the cosine of the angle.
+double kleinNishinaTransferFraction(double energy);
+
 std::unique_ptr<StudyTables> makeStudyTables(const Study& study, const Medium& slab,
-                                             const Medium* surroundings, const Medium* lead);
+                                             const Medium* surroundings, const Medium* lead,
+                                             const Medium* layer);
 
 // The lead weight of a photon of energy e whose line from the source meets the entrance face
 // at x.
@@ -220,6 +232,29 @@ double incoherentEnergy(const ScatterData& data, Uniforms& uniforms, PhotonState
   return e - out.energy;
 }
 
+// What the receptor scores for a photon of energy e crossing its plane with direction cosine
+// cosTheta, per unit weight: the energy (no layer), or with a layer of thickness t the
+// probability of interacting in it over the oblique path t / cosTheta (photoelectric absorption
+// and incoherent scattering; coherent scattering is taken as passing through), for counts, and
+// that probability times the energy absorbed at the first interaction for absorbed energy: all
+// of it for photoelectric absorption (fluorescence escape neglected), the electron's mean
+// share for incoherent scattering (the scattered photon taken as leaving the layer).
+inline double receptorAmount(const StudyTables& t, double e, double cosTheta) {
+  const Study& s = t.study;
+  if (!t.hasLayer)
+    return s.quantity == ReceptorQuantity::Counts ? 1.0 : e;
+  const Interaction mu = interactionAt(t.layer, e);
+  const double pInc = 1.0 - mu.pPeCoh;
+  const double interacting = mu.pPe + pInc;
+  const double path = s.layerThickness * 0.1 / std::max(std::abs(cosTheta), 1e-6);
+  const double probability = 1.0 - std::exp(-mu.mu * interacting * path);
+  if (s.quantity == ReceptorQuantity::Counts)
+    return probability;
+  const auto k = static_cast<std::size_t>(e / KnStep);
+  const double f = t.transferFraction[std::min(k, t.transferFraction.size() - 1)];
+  return e * probability * (mu.pPe + pInc * f) / interacting;
+}
+
 // One history of energy e (keV) with its lead weight from the source line.
 template <class Uniforms>
 void runStudyHistory(const StudyTables& t, StudyTallies& tallies, Uniforms& uniforms, double e) {
@@ -278,7 +313,7 @@ void runStudyHistory(const StudyTables& t, StudyTallies& tallies, Uniforms& unif
         inSlab = true;
       } else {
         if (receptor)
-          tallies.scoreReceptor(p.kind, x, y, static_cast<double>(p.energy) * weight);
+          tallies.scoreReceptor(p.kind, x, y, receptorAmount(t, p.energy, w) * weight);
         return;
       }
       continue;

@@ -130,6 +130,57 @@ y_cm = [16, 20]
   }
 }
 
+// A detector layer scores each crossing with its interaction probability over the oblique path:
+// the same photons (the layer draws no numbers) give, per ROI, the mean detection efficiency,
+// which at the corner follows from the centre's by the longer path, 1 - (1 - eff)^(1 / cos).
+TEST(StudyTransport, DetectorLayerTakesTheObliquePath) {
+  const std::string open = R"(
+[run]
+histories = 100000
+[source]
+spectrum = "mono"
+energy_kev = 60.0
+source_to_receptor_cm = 50.0
+field_width_cm = 40.0
+field_height_cm = 40.0
+directions = "isotropic"
+[slab]
+material = "Air"
+thickness_cm = 0.001
+[lead]
+cover = "none"
+[[roi]]
+name = "centre"
+x_cm = [-0.5, 0.5]
+y_cm = [-0.5, 0.5]
+[[roi]]
+name = "corner"
+x_cm = [18.5, 19.5]
+y_cm = [18.5, 19.5]
+)";
+  const Outcome photons = run(studyOf(open, {"receptor.quantity=counts"}));
+  const std::vector<std::string> layer = {"receptor.layer_material=CsI",
+                                          "receptor.layer_thickness_mm=0.2"};
+  std::vector<std::string> counting = layer, absorbing = layer;
+  counting.push_back("receptor.quantity=counts");
+  absorbing.push_back("receptor.quantity=absorbed_energy");
+  const Outcome counted = run(studyOf(open, counting));
+  const Outcome absorbed = run(studyOf(open, absorbing));
+  const double centre = counted.regions[0].total.value / photons.regions[0].total.value;
+  const double corner = counted.regions[1].total.value / photons.regions[1].total.value;
+  const double cosCorner = 50.0 / std::sqrt(50.0 * 50.0 + 2 * 19.0 * 19.0);
+  EXPECT_GT(centre, 0.05);
+  EXPECT_LT(centre, 0.95);
+  EXPECT_NEAR(corner, 1.0 - std::pow(1.0 - centre, 1.0 / cosCorner), 0.005);
+  // Every interacting photon gives at most its energy, and photoelectric absorption dominates
+  // in CsI at 60 keV.
+  const double perCount = absorbed.regions[0].total.value / counted.regions[0].total.value;
+  EXPECT_LT(perCount, 60.0);
+  EXPECT_GT(perCount, 0.9 * 60.0);
+  // A layer without the quantity that uses it is a contradiction.
+  EXPECT_THROW(studyOf(open, layer), StudyFileError);
+}
+
 TEST(StudyTransport, SumsDoNotDependOnTheThreads) {
   const Study s = studyOf(Narrow, {"run.histories=40000", "slab.thickness_cm=10"});
   const Outcome one = run(s, 1);

@@ -290,6 +290,10 @@ MIXTURES = [
     ("Breast", "Breast 50/50",
      [("Tissue, Soft (ICRP)", 0.5), ("Adipose Tissue (ICRP)", 0.5)]),
     ("Air", "Air", [("Air, Dry (near sea level)", 1.0)]),
+    # Detector layers a study's receptor may absorb in (crystal densities; a phosphor screen's
+    # packing density is set in the study).
+    ("CsI", "CsI", [("Cesium Iodide", 1.0)]),
+    ("Gd2O2S", "Gd2O2S", [("Gadolinium Oxysulfide", 1.0)]),
 ]
 
 # The materials a study may use as its slab or as the air around it: each gets its scattering
