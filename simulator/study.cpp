@@ -131,6 +131,61 @@ std::string describeProblem(const Study& s, const StudyProblem& p) {
   return text + p.key + ": " + p.text;
 }
 
+std::vector<ResolvedParameter> resolvedParameters(const Study& s) {
+  std::vector<ResolvedParameter> list;
+  const auto number = [&](const char* key, double value, const char* unit) {
+    list.push_back({key, false, value, {}, unit});
+  };
+  const auto text = [&](const char* key, const std::string& value) {
+    list.push_back({key, true, 0.0, value, {}});
+  };
+  number("run.histories", s.histories, "photons");
+  number("run.seed", static_cast<double>(s.seed), "");
+  text("run.result", s.result);
+  text("source.spectrum", s.spectrum == SpectrumKind::ExchangeFile ? "exchange"
+                          : s.spectrum == SpectrumKind::Csv        ? "csv"
+                                                                   : "mono");
+  if (s.spectrum == SpectrumKind::Mono) {
+    number("source.energy_kev", s.energyKeV, "keV");
+  } else {
+    text("source.file", s.spectrumFile);
+  }
+  if (s.spectrum == SpectrumKind::Csv && s.csvEnergies) {
+    text("source.csv_energies",
+         *s.csvEnergies == CsvEnergies::LowerEdges ? "lower_edges" : "centres");
+  }
+  number("source.source_to_receptor_cm", s.sourceToReceptor, "cm");
+  number("source.field_width_cm", s.fieldWidth, "cm");
+  number("source.field_height_cm", s.fieldHeight, "cm");
+  number("source.field_offset_x_cm", s.fieldOffsetX, "cm");
+  number("source.field_offset_y_cm", s.fieldOffsetY, "cm");
+  text("source.directions", s.directions == Directions::Described ? "described" : "isotropic");
+  text("slab.material", s.material);
+  number("slab.width_cm", s.slabWidth, "cm");
+  number("slab.length_cm", s.slabLength, "cm");
+  number("slab.thickness_cm", s.thickness, "cm");
+  number("slab.air_gap_cm", s.airGap, "cm");
+  text("surroundings.material", s.surroundings.empty() ? "none" : s.surroundings);
+  text("lead.cover", s.leadCover == LeadCover::None   ? "none"
+                     : s.leadCover == LeadCover::Half ? "half"
+                                                      : "whole");
+  number("lead.thickness_mm", s.leadCover == LeadCover::None ? 0.0 : s.leadThickness, "mm");
+  text("lead.material", s.leadMaterial);
+  number("receptor.width_cm", s.receptorWidth, "cm");
+  number("receptor.height_cm", s.receptorHeight, "cm");
+  number("receptor.pixel_cm", s.pixel, "cm");
+  text("receptor.quantity", s.quantity == ReceptorQuantity::Energy           ? "energy"
+                            : s.quantity == ReceptorQuantity::AbsorbedEnergy ? "absorbed_energy"
+                                                                             : "counts");
+  if (!s.layerMaterial.empty()) {
+    text("receptor.layer_material", s.layerMaterial);
+    number("receptor.layer_thickness_mm", s.layerThickness, "mm");
+    if (s.layerDensity > 0.0)
+      number("receptor.layer_density_g_cm3", s.layerDensity, "g/cm3");
+  }
+  return list;
+}
+
 bool isDescribedGeometry(const Study& s) {
   return s.spectrum == SpectrumKind::ExchangeFile && s.material == "Water" && s.slabWidth == 40.0 &&
          s.slabLength == 40.0 && s.airGap == 0.0 && s.surroundings.empty() &&

@@ -80,7 +80,7 @@ struct Study {
   double receptorHeight = 40.0;
   double pixel = 0.2;
   ReceptorQuantity quantity = ReceptorQuantity::Energy;
-  std::string layerMaterial;   // the detector layer's material file; empty for none
+  std::string layerMaterial;    // the detector layer's material file; empty for none
   double layerThickness = 0.0;  // mm
   double layerDensity = 0.0;    // g/cm3; 0 for the material file's
 
@@ -106,6 +106,17 @@ std::optional<StudyProblem> checkStudy(const Study& study);
 
 // "origin: key: text", with the origin of the key as recorded in the study.
 std::string describeProblem(const Study& study, const StudyProblem& problem);
+
+// Every key of a study as the run resolved it (defaults included), with its unit: a number, or a
+// text when `isText`.
+struct ResolvedParameter {
+  std::string key;
+  bool isText = false;
+  double number = 0.0;
+  std::string text;
+  std::string unit;  // empty for texts and pure numbers
+};
+std::vector<ResolvedParameter> resolvedParameters(const Study& study);
 
 // Whether the study is the described run's geometry: an exchange-file spectrum, a 40 x 40 cm
 // water slab with its exit on the receptor, nothing around it, the lead sheet over half the field
