@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -450,17 +451,31 @@ void checkHistories(const SpectrumTable& spectrum, const RunParameters& paramete
   }
 }
 
-InputData loadInputData(std::optional<float> histories) {
+InputFiles inputFilesIn(const std::string& dataFolder) {
+  InputFiles files;
+  if (!dataFolder.empty()) {
+    const auto in = [&](const std::string& name) {
+      return (std::filesystem::path(dataFolder) / name).string();
+    };
+    files.material = in(files.material);
+    files.scatter = in(files.scatter);
+    files.lead = in(files.lead);
+  }
+  return files;
+}
+
+InputData loadInputData(std::optional<float> histories, const InputFiles& files,
+                        const RunParameters* preset) {
   InputData data;
-  data.material = loadMaterialTable("Water.mix");
-  data.scatter = loadScatterTable("Water.xfs");
-  data.lead = loadLeadTable("PbMus.dat");
-  data.spectrum = loadSpectrumTable("B_FLUEN.dat");
-  data.parameters = loadRunParameters("Phantom.dat");
-  checkMaterialCoversSpectrum(data.material, data.spectrum, "Water.mix");
+  data.material = loadMaterialTable(files.material);
+  data.scatter = loadScatterTable(files.scatter);
+  data.lead = loadLeadTable(files.lead);
+  data.spectrum = loadSpectrumTable(files.spectrum);
+  data.parameters = preset != nullptr ? *preset : loadRunParameters(files.parameters);
+  checkMaterialCoversSpectrum(data.material, data.spectrum, files.material);
   if (histories)
     data.parameters.histories = *histories;
-  checkHistories(data.spectrum, data.parameters, "Phantom.dat");
+  checkHistories(data.spectrum, data.parameters, files.parameters);
   return data;
 }
 

@@ -140,9 +140,23 @@ void checkMaterialCovers(const MaterialTable& material, float highest,
 void checkHistories(const SpectrumTable& spectrum, const RunParameters& parameters,
                     const std::string& parametersFile);
 
-// The five files from the working directory, in their fixed order, with the checks. `histories`
-// (phantomrun --histories) replaces the number of Phantom.dat before the check that every bin's
-// count fits.
-InputData loadInputData(std::optional<float> histories = std::nullopt);
+// The names the five input files are read by: their bare names in the working directory, the
+// three data files in the folder of --data, or for a study the run parameters from the study.
+struct InputFiles {
+  std::string material = "Water.mix";
+  std::string scatter = "Water.xfs";
+  std::string lead = "PbMus.dat";
+  std::string spectrum = "B_FLUEN.dat";
+  std::string parameters = "Phantom.dat";  // the file named when the histories do not fit
+};
+
+// The bare names, with Water.mix, Water.xfs and PbMus.dat in `dataFolder` when it is not empty.
+InputFiles inputFilesIn(const std::string& dataFolder);
+
+// The five files, in their fixed order, with the checks. `histories` (phantomrun --histories)
+// replaces the number of Phantom.dat before the check that every bin's count fits. With
+// `preset` the run parameters are those given instead of Phantom.dat's.
+InputData loadInputData(std::optional<float> histories = std::nullopt, const InputFiles& files = {},
+                        const RunParameters* preset = nullptr);
 
 }  // namespace phantomrun

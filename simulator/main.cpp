@@ -88,7 +88,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o, RunOptions& r
                   "Run the study described by this TOML file (docs/study-file.md)");
   app->add_option("--set", o.overrides, "key=value: override a key of the study file (repeatable)");
   app->add_option("--data", o.dataFolder,
-                  "Folder of the data files (material and scattering files)");
+                  "Folder of Water.mix, Water.xfs, PbMus.dat and the other material and "
+                  "scattering files (default: the working folder; a study then also looks in the "
+                  "shipped data folder)");
   CLI::App* merge = app->add_subcommand(
       "merge", "Combine the partial files of a split seeded run into its result and companion");
   merge->add_option("partials", o.partials, "The partial files NAME.partK-N.h5")->required();
@@ -163,6 +165,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o, RunOptions& r
   run.result = o.result;
   run.noWait = o.noWait;
   run.checkpointSeconds = o.checkpointSeconds;
+  run.dataFolder = o.dataFolder.value_or("");
   return std::nullopt;
 }
 
