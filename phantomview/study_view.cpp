@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "colour_map.h"
-#include "map_images.h"
+#include "picture_frame.h"
 
 namespace phantomview {
 
