@@ -166,7 +166,7 @@ TEST(ScatterFile, EveryPhantomMaterialHasOne) {
   const std::vector<std::string> names = DataFilesWithExtension(".xfs");
   const std::set<std::string> present(names.begin(), names.end());
   for (const char* stem : {"Water", "SoftTissue", "PMMA", "Bone", "Adipose", "Breast", "Polythene",
-                           "Air", "TG195Tissue"}) {
+                           "Air", "TG195"}) {
     EXPECT_TRUE(present.count(std::string(stem) + ".xfs")) << stem;
     EXPECT_TRUE(std::filesystem::exists(DataPath(std::string(stem) + ".mix"))) << stem;
   }

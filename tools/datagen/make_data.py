@@ -302,10 +302,10 @@ PHANTOM_MATERIALS = ["PMMA", "Polythene", "SoftTissue", "Bone", "Adipose", "Brea
 
 # Benchmark materials defined by their published composition rather than by a NIST compound:
 # (file stem, name line, density g/cm3, [(atomic number, relative atom count)]).
-# TG195Tissue: the soft tissue of AAPM Report of Task Group 195 (Sechopoulos et al., Med. Phys.
+# TG195: the soft tissue of AAPM Report of Task Group 195 (Sechopoulos et al., Med. Phys.
 # 42 (2015) 5679-5691), its case 2 slab; atom counts per 100 atoms as the report states them.
 ATOM_COUNT_MATERIALS = [
-    ("TG195Tissue", "TG-195 soft tissue", 1.03,
+    ("TG195", "TG195 tissue", 1.03,
      [(1, 62.954), (6, 12.908), (7, 1.167), (8, 22.784), (11, 0.0263), (15, 0.0391),
       (16, 0.0566), (17, 0.0342), (19, 0.0310)]),
 ]
