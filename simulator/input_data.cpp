@@ -451,8 +451,8 @@ void checkHistories(const SpectrumTable& spectrum, const RunParameters& paramete
   }
 }
 
-InputFiles inputFilesIn(const std::string& dataFolder) {
-  InputFiles files;
+InputFileNames inputFilesIn(const std::string& dataFolder) {
+  InputFileNames files;
   if (!dataFolder.empty()) {
     const auto in = [&](const std::string& name) {
       return (std::filesystem::path(dataFolder) / name).string();
@@ -464,7 +464,7 @@ InputFiles inputFilesIn(const std::string& dataFolder) {
   return files;
 }
 
-InputData loadInputData(std::optional<float> histories, const InputFiles& files,
+InputData loadInputData(std::optional<float> histories, const InputFileNames& files,
                         const RunParameters* preset) {
   InputData data;
   data.material = loadMaterialTable(files.material);

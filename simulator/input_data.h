@@ -142,7 +142,7 @@ void checkHistories(const SpectrumTable& spectrum, const RunParameters& paramete
 
 // The names the five input files are read by: their bare names in the working directory, the
 // three data files in the folder of --data, or for a study the run parameters from the study.
-struct InputFiles {
+struct InputFileNames {
   std::string material = "Water.mix";
   std::string scatter = "Water.xfs";
   std::string lead = "PbMus.dat";
@@ -151,12 +151,12 @@ struct InputFiles {
 };
 
 // The bare names, with Water.mix, Water.xfs and PbMus.dat in `dataFolder` when it is not empty.
-InputFiles inputFilesIn(const std::string& dataFolder);
+InputFileNames inputFilesIn(const std::string& dataFolder);
 
 // The five files, in their fixed order, with the checks. `histories` (phantomrun --histories)
 // replaces the number of Phantom.dat before the check that every bin's count fits. With
 // `preset` the run parameters are those given instead of Phantom.dat's.
-InputData loadInputData(std::optional<float> histories = std::nullopt, const InputFiles& files = {},
-                        const RunParameters* preset = nullptr);
+InputData loadInputData(std::optional<float> histories = std::nullopt,
+                        const InputFileNames& files = {}, const RunParameters* preset = nullptr);
 
 }  // namespace phantomrun

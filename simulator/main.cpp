@@ -121,7 +121,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o, RunOptions& r
     if (o.seed || o.part || o.histories || o.target || o.checkpointSeconds)
       return usage(
           "--study: the seed and the histories are keys of the study file "
-          "(--set run.seed=N, --set run.histories=N); --part, --target and --checkpoint are not available for studies");
+          "(--set run.seed=N, --set run.histories=N); --part, --target and --checkpoint are not "
+          "available for studies");
     return std::nullopt;
   }
   if (o.checkpointSeconds && !o.seed)

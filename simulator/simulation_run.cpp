@@ -114,7 +114,7 @@ struct LoadedInput {
 // check that every bin's count fits, and their bytes for the fingerprint.
 LoadedInput loadInput(const RunOptions& o) {
   LoadedInput in;
-  const InputFiles files = o.study ? o.study->files : inputFilesIn(o.dataFolder);
+  const InputFileNames files = o.study ? o.study->files : inputFilesIn(o.dataFolder);
   in.data = loadInputData(o.histories, files, o.study ? &o.study->parameters : nullptr);
   for (const std::string& name : {files.material, files.scatter, files.lead, files.spectrum})
     in.files.push_back({name, readInputFile(name)});

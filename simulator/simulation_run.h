@@ -9,9 +9,9 @@
 #include <string>
 
 #include "checkpoint.h"
-#include "run_target.h"
 #include "common/companion/companion_data.h"
 #include "input_data.h"
+#include "run_target.h"
 
 namespace phantomrun {
 
@@ -35,7 +35,7 @@ struct RunOptions {
   // place of B_FLUEN.dat and Phantom.dat, and its record for the companion file.
   struct Study {
     std::string file;
-    InputFiles files;  // the data files found, the study's spectrum, the study file
+    InputFileNames files;  // the data files found, the study's spectrum, the study file
     RunParameters parameters;
     companion::StudyRecord record;
   };
