@@ -3,7 +3,9 @@
 //  - Reference/plain: the reference generator's transport alone (the run before the companion
 //    file's bookkeeping existed);
 //  - Reference/recorded: the no-argument run as it is now, with the per-history bookkeeping;
-//  - Seeded/threads:N: a --seed run on N threads (Philox streams, chunks, exact sums).
+//  - Seeded/threads:N: a --seed run on N threads (Philox streams, chunks, exact sums);
+//  - StudyGeneral/regions:N: the same geometry as a study on the general transport (any slab,
+//    surroundings, receptor), one thread, without regions and with ten (five ROIs, five VOIs).
 // bench/study_speed.sh runs this program and prints the ratios the speed goals are about.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include "common/film_region.h"
 #include "simulator/input_data.h"
 #include "simulator/study_run.h"
+#include "simulator/study_runner.h"
 #include "simulator/transport.h"
 #include "simulator/uniform_generator.h"
 
@@ -99,6 +102,35 @@ BENCHMARK(BM_Seeded)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_StudyGeneral(benchmark::State& state) {
+  using namespace phantomrun::study;
+  Study s;
+  s.spectrumFile = PHANTOMRUN_BENCH_DATA_DIR "/B_FLUEN_80kV.dat";
+  s.histories = HistoriesPerIteration;
+  s.thickness = 10.0;
+  s.fieldWidth = s.fieldHeight = 30.0;
+  s.sourceToReceptor = 100.0;
+  for (int i = 0; i < state.range(0) / 2; ++i) {
+    const double x = -10.0 + 4.0 * i;
+    s.regions.push_back({"roi" + std::to_string(i), false, {x, x + 2.0}, {-1.0, 1.0}, {}});
+    s.regions.push_back(
+        {"voi" + std::to_string(i), true, {-2.0, 2.0}, {-2.0, 2.0}, {2.0 * i, 2.0 * i + 2.0}});
+  }
+  const PreparedStudy p = prepareStudy(s, PHANTOMRUN_DATA_DIR);
+  uint64_t seed = 1;
+  for (auto _ : state) {
+    const StudySums sums = runStudySeeded(*p.tables, p.plan, seed++, 1, nullptr);
+    benchmark::DoNotOptimize(sums.histories);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(p.plan.total()));
+}
+BENCHMARK(BM_StudyGeneral)
+    ->ArgName("regions")
+    ->Arg(0)
+    ->Arg(10)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -7,6 +7,7 @@
 #   reference run, histories per second        (goal: at least 3.6 M/s without the bookkeeping)
 #   seeded 2 threads / seeded 1 thread         (goal: at least 1.85 on 2 idle cores)
 #   reference with / without the bookkeeping   (at least 0.95: the bookkeeping costs at most 5 %)
+#   a study on the general transport / seeded 1 thread, and ten regions / none (at least 0.91)
 # Usage: bench/study_speed.sh [build dir] [rounds]. On a machine shared with other work the
 # figures move from run to run: compare them within one run, with more rounds.
 set -euo pipefail
@@ -33,4 +34,7 @@ print(f"seeded 1 thread / reference run       {one / recorded:6.2f}  (goal >= 0.
 print(f"reference run without bookkeeping     {plain / 1e6:6.2f}  M/s (goal >= 3.6)")
 print(f"seeded 2 threads / 1 thread           {two / one:6.2f}  (goal >= 1.85)")
 print(f"reference with / without bookkeeping  {recorded / plain:6.2f}  (goal >= 0.95)")
+general, regions = best["BM_StudyGeneral/regions:0"], best["BM_StudyGeneral/regions:10"]
+print(f"general study / seeded 1 thread       {general / one:6.2f}")
+print(f"ten regions / none                    {regions / general:6.2f}  (goal >= 0.91)")
 PY

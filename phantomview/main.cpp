@@ -17,6 +17,7 @@
 
 #include "band_profiles.h"
 #include "cli/command_line.h"
+#include "common/companion/study_companion.h"
 #include "common/file_replace.h"
 #include "comparison.h"
 #include "headless_qt.h"
@@ -25,6 +26,7 @@
 #include "result_reader.h"
 #include "result_summary.h"
 #include "run_metadata.h"
+#include "study_view.h"
 #include "tiff_export.h"
 #include "view_data.h"
 #include "view_loader.h"
@@ -66,7 +68,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
       "writes beside the result file, also the standard errors, the primary and scattered\n"
       "film maps and the scatter-to-primary ratio at the film.");
   // RESULT is checked after parsing, so that --version needs none.
-  app->add_option("RESULT", options.result, "A result file written by phantomrun (required)")
+  app->add_option("RESULT", options.result,
+                  "A result file written by phantomrun, or the companion file NAME.h5 of a "
+                  "study of its own geometry (required)")
       ->type_name("FILE");
   app->add_option("--out", options.outDir,
                   "Write the pictures and files into DIR (default: beside RESULT)")
@@ -357,6 +361,33 @@ int main(int argc, char** argv) {
   QGuiApplication app(qtArgc, argv);
 
   int status = 0;
+  // The companion file of a study of its own geometry: receptor maps and regions.
+  if (fs::path(options.result).extension() == ".h5") {
+    try {
+      const auto study = phantomrun::companion::readStudyCompanionFile(options.result);
+      const fs::path path(options.result);
+      Writer out;
+      out.folder = options.outDir.empty() ? path.parent_path() : fs::path(options.outDir);
+      if (!out.folder.empty())
+        fs::create_directories(out.folder);
+      out.stem = path.stem().string();
+      const std::string name = path.filename().string();
+      out.picture("-receptor.png",
+                  drawReceptorMap(study, study.receptorTotal, name + ": at the receptor"));
+      out.picture("-receptor-scatter.png",
+                  drawReceptorMap(study, study.receptorScattered,
+                                  name + ": scattered photons at the receptor"));
+      const std::string text = regionsText(study, name);
+      out.bytes("-regions.txt", text);
+      std::cout << text;
+      for (const std::string& w : out.written)
+        std::cout << "wrote " << w << '\n';
+      return 0;
+    } catch (const std::exception& e) {
+      std::cerr << Program << ": " << e.what() << std::endl;
+      return 1;
+    }
+  }
   try {
     const auto inUnit = [&](ViewData view) {
       return options.perArea ? filmPerSquareCm(std::move(view)) : view;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -143,7 +144,8 @@ MaterialTable loadMaterialTable(const std::string& fileName) {
   return parseMaterialTable(fileName, readInputFile(fileName));
 }
 
-MaterialTable parseMaterialTable(const std::string& fileName, std::string_view content) {
+MaterialTable parseMaterialTable(const std::string& fileName, std::string_view content,
+                                 int32_t maxRows) {
   const TextFile file = splitTextFile(fileName, content);
   LineCursor in{file};
   MaterialTable table;
@@ -152,8 +154,8 @@ MaterialTable parseMaterialTable(const std::string& fileName, std::string_view c
   if (!(table.density > 0.0f))
     in.reject("the density must be positive");
   table.rowCount = in.freeInteger("the number of energy rows");
-  if (table.rowCount > MaxMaterialRows) {
-    in.reject("more than " + std::to_string(MaxMaterialRows) + " energy rows (" +
+  if (table.rowCount > maxRows) {
+    in.reject("more than " + std::to_string(maxRows) + " energy rows (" +
               std::to_string(table.rowCount) + ")");
   }
   // Interpolation needs a bracket of two rows.
@@ -379,9 +381,12 @@ float highestPhotonEnergy(const SpectrumTable& spectrum) {
 
 void checkMaterialCoversSpectrum(const MaterialTable& m, const SpectrumTable& spectrum,
                                  const std::string& materialFile) {
+  checkMaterialCovers(m, highestPhotonEnergy(spectrum), materialFile);
+}
+
+void checkMaterialCovers(const MaterialTable& m, float highest, const std::string& materialFile) {
   // Photons below the 5 keV cut-off never look up the material.
   constexpr float lowestTracked = 5.0f;
-  const float highest = highestPhotonEnergy(spectrum);
   if (highest < lowestTracked)
     return;
   const int32_t lastLine = m.firstRowLine + m.rowCount - 1;
@@ -446,17 +451,31 @@ void checkHistories(const SpectrumTable& spectrum, const RunParameters& paramete
   }
 }
 
-InputData loadInputData(std::optional<float> histories) {
+InputFileNames inputFilesIn(const std::string& dataFolder) {
+  InputFileNames files;
+  if (!dataFolder.empty()) {
+    const auto in = [&](const std::string& name) {
+      return (std::filesystem::path(dataFolder) / name).string();
+    };
+    files.material = in(files.material);
+    files.scatter = in(files.scatter);
+    files.lead = in(files.lead);
+  }
+  return files;
+}
+
+InputData loadInputData(std::optional<float> histories, const InputFileNames& files,
+                        const RunParameters* preset) {
   InputData data;
-  data.material = loadMaterialTable("Water.mix");
-  data.scatter = loadScatterTable("Water.xfs");
-  data.lead = loadLeadTable("PbMus.dat");
-  data.spectrum = loadSpectrumTable("B_FLUEN.dat");
-  data.parameters = loadRunParameters("Phantom.dat");
-  checkMaterialCoversSpectrum(data.material, data.spectrum, "Water.mix");
+  data.material = loadMaterialTable(files.material);
+  data.scatter = loadScatterTable(files.scatter);
+  data.lead = loadLeadTable(files.lead);
+  data.spectrum = loadSpectrumTable(files.spectrum);
+  data.parameters = preset != nullptr ? *preset : loadRunParameters(files.parameters);
+  checkMaterialCoversSpectrum(data.material, data.spectrum, files.material);
   if (histories)
     data.parameters.histories = *histories;
-  checkHistories(data.spectrum, data.parameters, "Phantom.dat");
+  checkHistories(data.spectrum, data.parameters, files.parameters);
   return data;
 }
 

@@ -20,6 +20,8 @@ namespace phantomrun {
 
 // The material table holds at most 80 energy rows.
 constexpr int32_t MaxMaterialRows = 80;
+// A study's materials may have up to 110 rows, as many as the calculator reads.
+constexpr int32_t StudyMaterialRows = 110;
 // Water.xfs tabulates F(x) and S(x) at 45 momentum transfers.
 constexpr int32_t ScatterRows = 45;
 // The energy grid shared with the spectrum calculator (common/energy_grid.h): bin i stands for
@@ -45,13 +47,13 @@ struct InputError : std::runtime_error {
 struct MaterialTable {
   std::string name;          // columns 1-30 of line 1, kept but not used
   float density = 0.0f;      // g/cm3
-  int32_t rowCount = 0;      // N, 1..80
+  int32_t rowCount = 0;      // N, 1..80 (1..110 for a study's materials)
   int32_t firstRowLine = 0;  // line number of row 1 in the file, for error reports
   // Rows 1..N, element 0 unused: energy in keV, the three mass attenuation coefficients in cm2/g.
-  std::array<float, MaxMaterialRows + 1> energy{};
-  std::array<float, MaxMaterialRows + 1> coherent{};
-  std::array<float, MaxMaterialRows + 1> incoherent{};
-  std::array<float, MaxMaterialRows + 1> photoelectric{};
+  std::array<float, StudyMaterialRows + 1> energy{};
+  std::array<float, StudyMaterialRows + 1> coherent{};
+  std::array<float, StudyMaterialRows + 1> incoherent{};
+  std::array<float, StudyMaterialRows + 1> photoelectric{};
 };
 
 struct ScatterTable {
@@ -109,7 +111,9 @@ std::string readInputFile(const std::string& fileName);
 
 // The parsing halves of the loaders: `content` is the whole text of the file `fileName`, which
 // is named in error reports only. Each performs the same checks and derivations as its loader.
-MaterialTable parseMaterialTable(const std::string& fileName, std::string_view content);
+// `maxRows`: 80 for the described run's Water.mix, StudyMaterialRows for a study's materials.
+MaterialTable parseMaterialTable(const std::string& fileName, std::string_view content,
+                                 int32_t maxRows = MaxMaterialRows);
 ScatterTable parseScatterTable(const std::string& fileName, std::string_view content);
 LeadTable parseLeadTable(const std::string& fileName, std::string_view content);
 SpectrumTable parseSpectrumTable(const std::string& fileName, std::string_view content);
@@ -130,12 +134,29 @@ float highestPhotonEnergy(const SpectrumTable& spectrum);
 // in all (a run without photons has no figure to show).
 void checkMaterialCoversSpectrum(const MaterialTable& material, const SpectrumTable& spectrum,
                                  const std::string& materialFile);
+// The same for photon energies up to `highest` keV.
+void checkMaterialCovers(const MaterialTable& material, float highest,
+                         const std::string& materialFile);
 void checkHistories(const SpectrumTable& spectrum, const RunParameters& parameters,
                     const std::string& parametersFile);
 
-// The five files from the working directory, in their fixed order, with the checks. `histories`
-// (phantomrun --histories) replaces the number of Phantom.dat before the check that every bin's
-// count fits.
-InputData loadInputData(std::optional<float> histories = std::nullopt);
+// The names the five input files are read by: their bare names in the working directory, the
+// three data files in the folder of --data, or for a study the run parameters from the study.
+struct InputFileNames {
+  std::string material = "Water.mix";
+  std::string scatter = "Water.xfs";
+  std::string lead = "PbMus.dat";
+  std::string spectrum = "B_FLUEN.dat";
+  std::string parameters = "Phantom.dat";  // the file named when the histories do not fit
+};
+
+// The bare names, with Water.mix, Water.xfs and PbMus.dat in `dataFolder` when it is not empty.
+InputFileNames inputFilesIn(const std::string& dataFolder);
+
+// The five files, in their fixed order, with the checks. `histories` (phantomrun --histories)
+// replaces the number of Phantom.dat before the check that every bin's count fits. With
+// `preset` the run parameters are those given instead of Phantom.dat's.
+InputData loadInputData(std::optional<float> histories = std::nullopt,
+                        const InputFileNames& files = {}, const RunParameters* preset = nullptr);
 
 }  // namespace phantomrun

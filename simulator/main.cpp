@@ -23,6 +23,7 @@
 #include "merge.h"
 #include "run_target.h"
 #include "simulation_run.h"
+#include "study_driver.h"
 
 namespace {
 
@@ -42,6 +43,9 @@ struct Options {
   std::optional<std::string> target;        // "FIGURE=REL"
   std::optional<double> checkpointSeconds;  // --checkpoint
   std::optional<std::string> resumeFile;    // phantomrun resume FILE
+  std::optional<std::string> study;
+  std::vector<std::string> overrides;
+  std::optional<std::string> dataFolder;
 };
 
 std::optional<int> parseOptions(int argc, char** argv, Options& o, RunOptions& run) {
@@ -80,6 +84,13 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o, RunOptions& r
       ->add_option("--checkpoint", o.checkpointSeconds,
                    "Checkpoint interval in seconds (default: the interrupted run's)")
       ->type_name("SECONDS");
+  app->add_option("--study", o.study,
+                  "Run the study described by this TOML file (docs/study-file.md)");
+  app->add_option("--set", o.overrides, "key=value: override a key of the study file (repeatable)");
+  app->add_option("--data", o.dataFolder,
+                  "Folder of Water.mix, Water.xfs, PbMus.dat and the other material and "
+                  "scattering files (default: the working folder; a study then also looks in the "
+                  "shipped data folder)");
   CLI::App* merge = app->add_subcommand(
       "merge", "Combine the partial files of a split seeded run into its result and companion");
   merge->add_option("partials", o.partials, "The partial files NAME.partK-N.h5")->required();
@@ -102,6 +113,16 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o, RunOptions& r
   if (resume->parsed()) {
     if (o.seed || o.part || o.histories || o.result || o.target || o.noWait)
       return usage("resume takes the checkpoint file, --threads and --checkpoint");
+    return std::nullopt;
+  }
+  if (!o.overrides.empty() && !o.study)
+    return usage("--set needs --study: it overrides a key of the study file");
+  if (o.study) {
+    if (o.seed || o.part || o.histories || o.target || o.checkpointSeconds)
+      return usage(
+          "--study: the seed and the histories are keys of the study file "
+          "(--set run.seed=N, --set run.histories=N); --part, --target and --checkpoint are not "
+          "available for studies");
     return std::nullopt;
   }
   if (o.checkpointSeconds && !o.seed)
@@ -145,6 +166,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o, RunOptions& r
   run.result = o.result;
   run.noWait = o.noWait;
   run.checkpointSeconds = o.checkpointSeconds;
+  run.dataFolder = o.dataFolder.value_or("");
   return std::nullopt;
 }
 
@@ -170,5 +192,14 @@ int main(int argc, char** argv) {
     return *status;
   if (options.resumeFile)
     return resumeSimulation(*options.resumeFile, options.threads, options.checkpointSeconds);
+  if (options.study) {
+    study::StudyCommand command;
+    command.file = *options.study;
+    command.overrides = options.overrides;
+    command.dataFolder = options.dataFolder.value_or("");
+    command.threads = options.threads;
+    command.result = options.result;
+    return study::runStudyCommand(command, std::cout, std::cerr);
+  }
   return options.merge ? runMerge(options) : runSimulation(run);
 }

@@ -33,6 +33,15 @@
 
 namespace phantomrun {
 
+// The cores this process may run on (taskset, a batch system's CPU set), at least 1.
+int32_t usableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0)
+    return std::max(1, CPU_COUNT(&set));
+  return std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
+}
+
 int reportFailure(const std::string& message) {
   std::cout << std::flush;
   std::cerr << Program << ": " << message << std::endl;
@@ -95,15 +104,6 @@ struct Progress {
   }
 };
 
-// The cores this process may run on (taskset, a batch system's CPU set), at least 1.
-int32_t usableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0)
-    return std::max(1, CPU_COUNT(&set));
-  return std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
-}
-
 struct LoadedInput {
   InputData data;
   std::vector<std::array<std::string, 2>> files;  // name and bytes, for the fingerprint
@@ -114,9 +114,14 @@ struct LoadedInput {
 // check that every bin's count fits, and their bytes for the fingerprint.
 LoadedInput loadInput(const RunOptions& o) {
   LoadedInput in;
-  in.data = loadInputData(o.histories);
-  for (const char* name : {"Water.mix", "Water.xfs", "PbMus.dat", "B_FLUEN.dat", "Phantom.dat"})
+  const InputFileNames files = o.study ? o.study->files : inputFilesIn(o.dataFolder);
+  in.data = loadInputData(o.histories, files, o.study ? &o.study->parameters : nullptr);
+  for (const std::string& name : {files.material, files.scatter, files.lead, files.spectrum})
     in.files.push_back({name, readInputFile(name)});
+  if (o.study)
+    in.files.push_back({o.study->file, o.study->record.text});
+  else
+    in.files.push_back({files.parameters, readInputFile(files.parameters)});
   in.fullHeader = fullHeaderLines(in.files[3][1]);
   return in;
 }
@@ -134,6 +139,8 @@ companion::CompanionData describeRun(const LoadedInput& in, const RunOptions& o)
   c.fieldSizeCm = p.fieldSize;
   c.ffdCm = p.ffd;
   c.historiesRequested = p.histories;
+  if (o.study)
+    c.study = o.study->record;
   return c;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "checkpoint.h"
+#include "common/companion/companion_data.h"
+#include "input_data.h"
 #include "run_target.h"
 
 namespace phantomrun {
@@ -27,6 +29,17 @@ struct RunOptions {
   bool noWait = false;                // no Enter prompts; progress and a closing line instead
   std::optional<Target> target;       // stop at this precision (a seeded whole run)
   std::optional<double> checkpointSeconds;  // checkpoints of a seeded run at this interval
+  std::string
+      dataFolder;  // --data: the folder of Water.mix, Water.xfs, PbMus.dat (or the working one)
+  // A study of the described geometry (study_driver.h): its spectrum file and run parameters in
+  // place of B_FLUEN.dat and Phantom.dat, and its record for the companion file.
+  struct Study {
+    std::string file;
+    InputFileNames files;  // the data files found, the study's spectrum, the study file
+    RunParameters parameters;
+    companion::StudyRecord record;
+  };
+  std::optional<Study> study;
   bool split() const { return partN > 0; }
 };
 
@@ -39,6 +52,9 @@ int runSimulation(const RunOptions& o, const Checkpoint* resumed = nullptr,
 // phantomrun resume FILE: the run of the checkpoint, in its folder, from its next chunk.
 int resumeSimulation(const std::string& checkpointFile, std::optional<int32_t> threads,
                      std::optional<double> checkpointSeconds);
+
+// The cores this process may run on (taskset, a batch system's CPU set), at least 1.
+int32_t usableCores();
 
 // Reports a failure on standard error ("phantomrun: message") and returns RunFailure.
 int reportFailure(const std::string& message);

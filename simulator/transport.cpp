@@ -1,11 +1,14 @@
 #include "transport.h"
 
+#include <algorithm>
+
 namespace phantomrun {
 
 void fillAttenuationData(AttenuationData& data, const MaterialTable& material) {
   data.density = material.density;
   data.rowCount = material.rowCount;
-  data.energy = material.energy;
+  // The described run's material has at most MaxMaterialRows rows.
+  std::copy_n(material.energy.begin(), data.energy.size(), data.energy.begin());
   for (int32_t i = 1; i <= material.rowCount; ++i) {
     data.lnEnergy[i] = std::log(static_cast<double>(material.energy[i]));
     data.lnCoherent[i] = std::log(static_cast<double>(material.coherent[i]));

@@ -28,7 +28,7 @@ group_packages() {
     build)
       echo cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev \
         qt6-base-dev fonts-liberation fonts-ipafont-gothic \
-        libhdf5-dev libcli11-dev librandom123-dev libtiff-dev help2man \
+        libhdf5-dev libcli11-dev librandom123-dev libtiff-dev libtomlplusplus-dev help2man \
         python3-dev pybind11-dev python3-pybind11 ;;
     test) echo parallel python3-h5py python3-numpy python3-matplotlib python3-scipy python3-debian \
         xvfb twm python3-pytest ;;

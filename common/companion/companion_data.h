@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,20 @@ struct SummaryFigures {
   Estimate scatterToPrimaryFilmLead;
 };
 
+struct StudyParameter {
+  std::string key;  // as in the study file, "slab.thickness_cm"
+  bool isText = false;
+  double number = 0.0;
+  std::string text;
+  std::string unit;  // of a number; empty for a pure number
+};
+
+// The study a run was made from (phantomrun --study): written as /study into its companion file.
+struct StudyRecord {
+  std::string text;  // the study file as read, then one "# --set key=value" line per override
+  std::vector<StudyParameter> parameters;
+};
+
 struct CompanionData {
   std::string programVersion;
   std::string generator;  // GeneratorReference or GeneratorPhilox
@@ -90,6 +105,8 @@ struct CompanionData {
   Map slicePrimary, slicePrimaryError;
   Map sliceScattered, sliceScatteredError;
   SummaryFigures summary;
+  // The study the run was made from, when it was (written, not read back).
+  std::optional<StudyRecord> study;
 };
 
 inline constexpr const char* GeneratorReference = "reference lagged Fibonacci, 14 bits";

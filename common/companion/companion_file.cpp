@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "common/companion/hdf5_io.h"
+#include "common/companion/study_group.h"
 
 namespace phantomrun::companion {
 
@@ -298,7 +299,8 @@ std::optional<std::string> foreignFileAt(const std::string& path) {
     return std::string("a file of that name is there that phantomrun did not write (") + e.what() +
            ")";
   }
-  if (kind == CompanionKind || kind == PartialKind)
+  // A study's own companion file ("phantomrun study") is phantomrun's too.
+  if (kind == CompanionKind || kind == PartialKind || kind == "phantomrun study")
     return std::nullopt;
   return "a file of that name is there that phantomrun did not write (" +
          (kind.empty() ? std::string("an HDF5 file without its file_kind")
@@ -309,7 +311,11 @@ std::optional<std::string> foreignFileAt(const std::string& path) {
 void writeCompanionFile(const std::string& path, const CompanionData& data) {
   silenceLibrary();
   keepForeignFile(path);
-  replaceFileWith(path, [&](hid_t file) { writeCompanionContent(file, data, CompanionKind); });
+  replaceFileWith(path, [&](hid_t file) {
+    writeCompanionContent(file, data, CompanionKind);
+    if (data.study)
+      writeStudyGroup(file, *data.study);
+  });
 }
 
 void writePartialFile(const std::string& path, const PartialData& data) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -135,9 +136,12 @@ TEST(GridFiles, CoefficientsRiseOnlyAcrossTheEdges) {
   }
 }
 
-TEST(ScatterFile, WaterXfsCoversEveryMomentumTransfer) {
+// Water.xfs for the described run, and one file per material a study may put in the beam.
+class ScatterFileTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(ScatterFileTest, CoversEveryMomentumTransfer) {
   std::vector<std::string> problems;
-  const ScatterTable t = ReadWaterXfs(problems);
+  const ScatterTable t = ReadScatterFile(GetParam(), problems);
   ASSERT_TRUE(problems.empty()) << Join(problems);
   ASSERT_EQ(t.x.size(), static_cast<size_t>(kScatterRows));
   EXPECT_EQ(t.x.front(), 0.0);
@@ -152,7 +156,29 @@ TEST(ScatterFile, WaterXfsCoversEveryMomentumTransfer) {
   // The simulator takes row 45 as the largest S for its rejection test.
   EXPECT_EQ(t.scatterFunction.back(),
             *std::max_element(t.scatterFunction.begin(), t.scatterFunction.end()));
+  // Scaled to 10 electrons, as water's molecule: at large x every electron scatters
+  // incoherently.
+  EXPECT_NEAR(t.scatterFunction.back(), 10.0, 0.01);
 }
+
+// Every material a study may use as its slab or its surrounding air has both files.
+TEST(ScatterFile, EveryPhantomMaterialHasOne) {
+  const std::vector<std::string> names = DataFilesWithExtension(".xfs");
+  const std::set<std::string> present(names.begin(), names.end());
+  for (const char* stem : {"Water", "SoftTissue", "PMMA", "Bone", "Adipose", "Breast", "Polythene",
+                           "Air", "TG195"}) {
+    EXPECT_TRUE(present.count(std::string(stem) + ".xfs")) << stem;
+    EXPECT_TRUE(std::filesystem::exists(DataPath(std::string(stem) + ".mix"))) << stem;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedScatterFiles, ScatterFileTest,
+                         testing::ValuesIn(DataFilesWithExtension(".xfs")),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name;
+                         });
 
 TEST(RunFile, PhantomDatDescribesARunTheGeometryHolds) {
   std::vector<std::string> problems;

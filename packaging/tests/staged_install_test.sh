@@ -101,6 +101,14 @@ printf '\n\n' | "$bin/phantomrun" >out.txt || fail "phantomrun: $(cat out.txt)"
 grep -q '^Stop - Program terminated\.' out.txt || fail "phantomrun console"
 [ "$(wc -l <Result.dat)" -eq 2214 ] || fail "Result.dat"
 
+# A study from the installed examples, its materials from the shipped data folder.
+examples=$(dirname "$data")/doc/xray-toolset/examples
+[ -d "$examples" ] || examples=$(find "$prefix" -type d -name examples | head -n 1)
+"$bin/phantomrun" --study "$examples/tg195-case2-mono.toml" --set run.histories=2000 \
+  --result Tg.dat >out.txt 2>err.txt || fail "phantomrun --study: $(cat err.txt)"
+grep -q '^VOI9 ' out.txt || fail "phantomrun --study printed: $(cat out.txt)"
+[ -s Tg.h5 ] || fail "phantomrun --study wrote no companion file"
+
 # phantomview draws it.
 QT_QPA_PLATFORM=offscreen "$bin/phantomview" Result.dat >out.txt || fail "phantomview"
 [ -s Result-film.png ] || fail "phantomview drew no film map"

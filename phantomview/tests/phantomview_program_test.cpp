@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/companion/study_companion.h"
 #include "companion_fixture.h"
 #include "result_text.h"
 #include "testing/child_process.h"
@@ -53,6 +54,41 @@ TEST(PhantomviewProgram, DrawsWithoutADisplayAndWithoutWarnings) {
   EXPECT_EQ(
       std::distance(fs::directory_iterator(scratch.path / "pictures"), fs::directory_iterator()),
       5);
+}
+
+// A study's own companion file: the receptor maps drawn with the ROIs, the regions listed with
+// their errors.
+TEST(PhantomviewProgram, DrawsAStudysReceptorAndListsItsRegions) {
+  const Scratch scratch;
+  phantomrun::companion::StudyCompanion study;
+  study.historiesSimulated = 1000;
+  study.spectrum = "mono-energetic 60 keV";
+  study.pixelCm = 0.5;
+  study.x0Cm = -5.0;
+  study.y0Cm = -5.0;
+  study.receptorUnit = "keV per history";
+  phantomrun::companion::Map map{20, 20, std::vector<double>(400, 0.25)};
+  study.receptorTotal = study.receptorTotalError = study.receptorPrimary = map;
+  study.receptorPrimaryError = study.receptorScattered = study.receptorScatteredError = map;
+  phantomrun::companion::RegionRecord roi;
+  roi.name = "centre";
+  roi.x[0] = roi.y[0] = -1.0;
+  roi.x[1] = roi.y[1] = 1.0;
+  roi.unit = "keV per history";
+  roi.total = {4.0, 0.1};
+  roi.primary = {1.0, 0.05};
+  roi.scattered = {3.0, 0.08};
+  roi.scatterToPrimary = {3.0, 0.2};
+  study.regions.push_back(roi);
+  phantomrun::companion::writeStudyCompanionFile((scratch.path / "Study.h5").string(), study);
+  const auto result = run(scratch, {"Study.h5"});
+  EXPECT_EQ(result.status, 0) << result.error;
+  EXPECT_NE(result.output.find("centre (ROI, keV per history): total 4 +- 0.1, primary 1 +- "
+                               "0.05, scattered 3 +- 0.08, scatter/primary 3 +- 0.2"),
+            std::string::npos)
+      << result.output;
+  for (const char* name : {"Study-receptor.png", "Study-receptor-scatter.png", "Study-regions.txt"})
+    EXPECT_TRUE(fs::is_regular_file(scratch.path / name)) << name;
 }
 
 TEST(PhantomviewProgram, CommandLineFollowsTheToolSetConventions) {

@@ -173,7 +173,7 @@ inline void runHistory(const InputData& in, Tallies& tallies, Generator& g, floa
       ++i;
     const float fr = f((std::log(d(p.energy)) - std::log(d(m.energy[i - 1]))) /
                        (std::log(d(m.energy[i])) - std::log(d(m.energy[i - 1]))));
-    const auto mu = [&](const std::array<float, MaxMaterialRows + 1>& c) {
+    const auto mu = [&](const auto& c) {
       return f(std::exp((std::log(d(c[i])) - std::log(d(c[i - 1]))) * fr + std::log(d(c[i - 1]))));
     };
     const float muCoh = mu(m.coherent), muInc = mu(m.incoherent), muPe = mu(m.photoelectric);

@@ -286,8 +286,7 @@ std::vector<double> ReadPbMus(std::vector<std::string>& problems) {
   return lead;
 }
 
-ScatterTable ReadWaterXfs(std::vector<std::string>& problems) {
-  const std::string file = "Water.xfs";
+ScatterTable ReadScatterFile(const std::string& file, std::vector<std::string>& problems) {
   ScatterTable table;
   std::vector<std::string> lines;
   if (!ReadLines(DataPath(file), lines) || lines.size() != kScatterRows) {

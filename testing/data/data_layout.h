@@ -80,7 +80,8 @@ AttenuationTable ReadMusKv(std::vector<std::string>& problems);
 // PbMus.dat: columns 1-5 energy (1 implied decimal), 6-16 lead coefficient (3 implied).
 std::vector<double> ReadPbMus(std::vector<std::string>& problems);
 
-// ---- Water.xfs: 45 rows, x in 1-10, F in 11-22, S in 23-34 ----
+// ---- Water.xfs and the other scattering files STEM.xfs: 45 rows, x in 1-10, F in 11-22, S in
+// 23-34 ----
 
 inline constexpr int kScatterRows = 45;
 
@@ -88,7 +89,10 @@ struct ScatterTable {
   std::vector<double> x, formFactor, scatterFunction;  // 0-based, kScatterRows each
 };
 
-ScatterTable ReadWaterXfs(std::vector<std::string>& problems);
+ScatterTable ReadScatterFile(const std::string& file, std::vector<std::string>& problems);
+inline ScatterTable ReadWaterXfs(std::vector<std::string>& problems) {
+  return ReadScatterFile("Water.xfs", problems);
+}
 
 // ---- Phantom.dat: five free reals, then the result file name in columns 1-30 ----
 

@@ -290,7 +290,32 @@ MIXTURES = [
     ("Breast", "Breast 50/50",
      [("Tissue, Soft (ICRP)", 0.5), ("Adipose Tissue (ICRP)", 0.5)]),
     ("Air", "Air", [("Air, Dry (near sea level)", 1.0)]),
+    # Detector layers a study's receptor may absorb in (crystal densities; a phosphor screen's
+    # packing density is set in the study).
+    ("CsI", "CsI", [("Cesium Iodide", 1.0)]),
+    ("Gd2O2S", "Gd2O2S", [("Gadolinium Oxysulfide", 1.0)]),
 ]
+
+# The materials a study may use as its slab or as the air around it: each gets its scattering
+# file STEM.xfs beside STEM.mix (water keeps Water.xfs of water_xfs_text).
+PHANTOM_MATERIALS = ["PMMA", "Polythene", "SoftTissue", "Bone", "Adipose", "Breast", "Air"]
+
+# Benchmark materials defined by their published composition rather than by a NIST compound:
+# (file stem, name line, density g/cm3, [(atomic number, relative atom count)]).
+# TG195: the soft tissue of AAPM Report of Task Group 195 (Sechopoulos et al., Med. Phys.
+# 42 (2015) 5679-5691), its case 2 slab; atom counts per 100 atoms as the report states them.
+ATOM_COUNT_MATERIALS = [
+    ("TG195", "TG195 tissue", 1.03,
+     [(1, 62.954), (6, 12.908), (7, 1.167), (8, 22.784), (11, 0.0263), (15, 0.0391),
+      (16, 0.0566), (17, 0.0342), (19, 0.0310)]),
+]
+
+
+def atom_count_composition(counts):
+    """Element mass fractions from relative atom counts, with xraylib's atomic weights."""
+    masses = [(z, n * xrl.AtomicWeight(z)) for z, n in counts]
+    total = sum(m for _, m in masses)
+    return [(z, m / total) for z, m in masses]
 
 
 def mixture_composition(parts):
@@ -415,6 +440,30 @@ def water_xfs_text():
     return "\n".join(lines) + "\n"
 
 
+def scatter_file_text(components):
+    """STEM.xfs of a material given as element mass fractions: x (1/Angstrom), F and S of the
+    mixture in the independent-atom approximation, per amount of material holding 10 electrons
+    (water's molecule), so that the numbers read like water's file:
+
+        F(x) = sqrt(sum n_i F_i(x)^2)        S(x) = sum n_i S_i(x)
+
+    with n_i = 10 (w_i / A_i) / sum_j (w_j Z_j / A_j) atoms of element i. The simulator uses
+    F only through its normalised cumulative table and S only through S / S(max), so the scale
+    serves readability alone."""
+    electrons = sum(w * z / xrl.AtomicWeight(z) for z, w in components)
+    counts = [(z, 10.0 * (w / xrl.AtomicWeight(z)) / electrons) for z, w in components]
+    lines = []
+    printed = []
+    for x in WATER_XFS_GRID:
+        f2 = sum(n * xrl.FF_Rayl(z, x) ** 2 for z, n in counts)
+        s = 0.0 if x == 0.0 else sum(n * xrl.SF_Compt(z, x) for z, n in counts)
+        printed.append("%12.6f" % s)
+        lines.append("%10.4f%12.6f" % (x, math.sqrt(f2)) + printed[-1])
+    # The simulator takes the last row's S as the largest.
+    assert float(printed[-1]) == max(float(p) for p in printed)
+    return "\n".join(lines) + "\n"
+
+
 def phantom_text():
     """A default run: 1 mm lead, 10 cm water, 30 cm field, FFD 100 cm, 1e6 histories."""
     return "1.0\n10.0\n30.0\n100.0\n1.0E6\nResult.dat\n"
@@ -449,6 +498,14 @@ def main(argv):
         limit = WATER_MAX_ROWS if stem == "Water" else MATERIAL_MAX_ROWS
         assert len(rows) <= limit, stem
         write_file(out, stem + ".mix", material_file_text(name, density, rows))
+        if stem in PHANTOM_MATERIALS:
+            write_file(out, stem + ".xfs", scatter_file_text(components))
+    for stem, name, density, counts in ATOM_COUNT_MATERIALS:
+        components = atom_count_composition(counts)
+        rows = material_rows(components)
+        assert len(rows) <= MATERIAL_MAX_ROWS, stem
+        write_file(out, stem + ".mix", material_file_text(name, density, rows))
+        write_file(out, stem + ".xfs", scatter_file_text(components))
     return 0
 
 

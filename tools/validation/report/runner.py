@@ -15,18 +15,18 @@ import tempfile
 
 from . import common
 from .common import CONSISTENCY, PHYSICS, PLAUSIBILITY, Report, table
-from .sections import (generators, hvl_domain, nist_data, rqr, sampling, scatter, tg195_spectra,
-                       transport)
+from .sections import (generators, hvl_domain, nist_data, rqr, sampling, scatter, tg195_case2,
+                       tg195_spectra, transport)
 
 # Sizes and false-alarm rates of each mode. The sampling histograms have 40 bins; the transport
 # runs aim at a number of transmitted photons and stop at a cap; the generator comparison and
 # the scatter runs use fixed numbers of histories. `false_alarm` is the probability that a
 # family of statistical figures fails by chance although the program is right.
 MODES = {
-    "short": dict(samples=50_000, reference_transport=False, transmitted=300, transport_cap=250_000,
+    "short": dict(tg195_histories=200_000, samples=50_000, reference_transport=False, transmitted=300, transport_cap=250_000,
                   compare=200_000, scatter=150_000, min_histories=10_000, false_alarm=1e-3,
                   domain_kv=(30, 80, 150)),
-    "default": dict(samples=1_000_000, reference_transport=True, transmitted=4_000,
+    "default": dict(tg195_histories=10_000_000, samples=1_000_000, reference_transport=True, transmitted=4_000,
                     transport_cap=4_000_000, compare=10_000_000, scatter=2_000_000,
                     min_histories=200_000, false_alarm=1e-2,
                     domain_kv=tuple(range(20, 151, 10))),
@@ -35,7 +35,8 @@ MODES["long"] = dict(MODES["default"], compare=100_000_000)
 
 # The sections in the report's order: each module has TITLE, KIND and run(context). A new
 # section is one module added here.
-SECTIONS = [("tg195", tg195_spectra), ("nist", nist_data), ("transport", transport),
+SECTIONS = [("tg195", tg195_spectra), ("tg195-case2", tg195_case2), ("nist", nist_data),
+            ("transport", transport),
             ("hvl-domain", hvl_domain), ("rqr", rqr), ("sampling", sampling),
             ("generators", generators), ("scatter", scatter)]
 PART_LETTERS = {PHYSICS: "A", CONSISTENCY: "B", PLAUSIBILITY: "C"}
