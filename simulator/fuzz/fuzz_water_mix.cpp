@@ -51,5 +51,9 @@ void check(const MaterialTable& m) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return fuzz::fuzzLoader("Water.mix", data, size, parseMaterialTable, check);
+  // The described run's Water.mix, with its row limit.
+  const auto parse = [](const std::string& fileName, std::string_view text) {
+    return parseMaterialTable(fileName, text);
+  };
+  return fuzz::fuzzLoader("Water.mix", data, size, parse, check);
 }
